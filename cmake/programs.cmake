@@ -1,0 +1,22 @@
+# kw_program(NAME SOURCES...): a suite program whose `run` lives in the listed sources and whose
+# executable is build/bin/<name in lower case>. The library target `<name>_run` holds everything
+# but main.cpp, so tests link the very code the executable runs.
+function(kw_program name)
+  string(TOLOWER ${name} exe)
+  set(sources ${ARGN})
+  list(FILTER sources EXCLUDE REGEX "main\\.cpp$")
+  add_library(${exe}_run STATIC ${sources})
+  target_include_directories(${exe}_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${exe}_run PUBLIC kw_common kw_platform)
+  add_executable(${exe} main.cpp)
+  target_link_libraries(${exe} PRIVATE ${exe}_run kw_host)
+endfunction()
+
+# kw_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
+function(kw_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 30)
+endfunction()
