@@ -1,0 +1,72 @@
+// The PC's clock: DOS date and time in hundredths, and the BIOS tick count derived from them.
+//
+// Setting the time or date only moves the PC's own offset from its time source; the host's clock
+// is never touched. The time source is the host's wall clock or, for tests, a virtual one.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct DosDate {
+  uint16_t year = 1980;
+  uint8_t month = 1;  // 1-12
+  uint8_t day = 1;    // 1-31
+  uint8_t weekday = 2;  // 0 = Sunday; 1 January 1980 was a Tuesday
+};
+
+struct DosTime {
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+  uint8_t hundredth = 0;
+};
+
+// 1,573,040 ticks (18.2065 a second) make a day; the BIOS count wraps to 0 at midnight.
+inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  DosDate date();
+  DosTime time();
+  uint32_t ticks_since_midnight();
+
+  // Both return false for a value DOS would refuse (month 13, 25 o'clock, ...).
+  bool set_date(DosDate d);
+  bool set_time(DosTime t);
+
+ protected:
+  // Microseconds since 1970-01-01 00:00:00 of local wall-clock time.
+  virtual int64_t source_us() = 0;
+
+ private:
+  int64_t now_us() { return source_us() + offset_us_; }
+  int64_t offset_us_ = 0;
+};
+
+// Local time of the host.
+class HostClock : public Clock {
+ protected:
+  int64_t source_us() override;
+};
+
+// A clock that stands still until the test moves it. Every reading may also move it by a fixed
+// step, so that a program polling the clock in a loop sees time pass and ends.
+class VirtualClock : public Clock {
+ public:
+  VirtualClock();
+  void set(DosDate d, DosTime t);
+  void advance_us(int64_t us) { now_us_ += us; }
+  void set_step_per_reading_us(int64_t us) { step_us_ = us; }
+
+ protected:
+  int64_t source_us() override;
+
+ private:
+  int64_t now_us_ = 0;
+  int64_t step_us_ = 0;
+};
+
+}  // namespace pc

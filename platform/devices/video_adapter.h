@@ -1,0 +1,98 @@
+// The display adapter: CGA-style colour text modes 40x25 and 80x25, the 640x200 two-colour
+// graphics mode, the border colour, and the monochrome adapter as the other choice.
+//
+// The adapter owns no memory of its own: its video memory is the PC's, at B800:0000 (colour) or
+// B000:0000 (monochrome), and its state sits where the BIOS keeps it, in the BIOS data area at
+// 0040:0000, so a program that reads those bytes directly sees what the services see.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+namespace pc {
+
+enum class AdapterType { colour, monochrome };
+
+// BIOS data area bytes of the video state (offsets in segment 0040h).
+namespace bda {
+inline constexpr uint16_t SEGMENT = 0x0040;
+inline constexpr uint16_t EQUIPMENT = 0x10;       // word: the INT 11h equipment list
+inline constexpr uint16_t VIDEO_MODE = 0x49;      // byte
+inline constexpr uint16_t COLUMNS = 0x4A;         // word
+inline constexpr uint16_t PAGE_SIZE = 0x4C;       // word, bytes of one display page
+inline constexpr uint16_t PAGE_START = 0x4E;      // word, offset of the active page
+inline constexpr uint16_t CURSOR_POS = 0x50;      // 8 words, one per page: column low, row high
+inline constexpr uint16_t CURSOR_TYPE = 0x60;     // word: end line low, start line high
+inline constexpr uint16_t ACTIVE_PAGE = 0x62;     // byte
+inline constexpr uint16_t CRTC_PORT = 0x63;       // word: 3D4h colour, 3B4h monochrome
+inline constexpr uint16_t MODE_CONTROL = 0x65;    // byte: the mode select register's last value
+inline constexpr uint16_t PALETTE = 0x66;         // byte: the colour select register's last value
+}  // namespace bda
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+  friend bool operator==(Cell, Cell) = default;
+};
+
+struct CursorPos {
+  uint8_t row = 0;
+  uint8_t col = 0;
+};
+
+class VideoAdapter {
+ public:
+  static constexpr int ROWS = 25;
+
+  VideoAdapter(Memory& memory, AdapterType type);
+
+  AdapterType type() const { return type_; }
+  void set_mode(uint8_t mode);
+  uint8_t mode() const;
+  bool is_text_mode() const;
+  bool colour_burst() const;  // off in modes 0 and 2, the grey-level text modes
+  int columns() const;
+  int rows() const { return ROWS; }
+  uint16_t segment() const { return type_ == AdapterType::monochrome ? 0xB000 : 0xB800; }
+  uint8_t active_page() const;
+  void set_active_page(uint8_t page);
+
+  CursorPos cursor(uint8_t page) const;
+  void set_cursor(uint8_t page, CursorPos pos);
+  uint16_t cursor_type() const;
+  void set_cursor_type(uint16_t type);
+
+  // Text cells of a page; rows and columns outside the page are ignored (writes) or blank (reads).
+  Cell cell(uint8_t page, int row, int col) const;
+  void put_cell(uint8_t page, int row, int col, Cell c);
+  void put_char(uint8_t page, int row, int col, uint8_t ch);  // keeps the cell's attribute
+
+  // Scroll the window up (positive lines) or down (negative), blanking in `attr`; 0 lines, or
+  // more than the window's height, blanks the whole window.
+  void scroll(int top, int left, int bottom, int right, int lines, uint8_t attr);
+
+  // 640x200 graphics: one bit a pixel, even rows at B800:0000, odd rows at B800:2000.
+  bool pixel(int x, int y) const;
+  void set_pixel(int x, int y, bool on);
+
+  uint8_t border_colour() const;
+  void set_border_colour(uint8_t colour);
+
+  // Changes since the frontend last looked: counts every write through the services, so a
+  // frontend can skip work when nothing happened. Direct writes to video memory do not count.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  uint32_t page_base(uint8_t page) const;
+  uint8_t bda8(uint16_t off) const { return memory_.read8(Memory::linear(bda::SEGMENT, off)); }
+  void set_bda8(uint16_t off, uint8_t v) { memory_.write8(Memory::linear(bda::SEGMENT, off), v); }
+  uint16_t bda16(uint16_t off) const { return memory_.read16(Memory::linear(bda::SEGMENT, off)); }
+  void set_bda16(uint16_t off, uint16_t v) { memory_.write16(Memory::linear(bda::SEGMENT, off), v); }
+
+  Memory& memory_;
+  AdapterType type_;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+// A program's memory as DOS lays it out when it starts one: an environment block, then the
+// program segment prefix (PSP) followed by the program's 64K data and stack segment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Memory;
+class Pc;
+
+struct ProgramImage {
+  uint16_t environment = 0;
+  uint16_t psp = 0;
+  uint16_t data_segment = 0;
+  uint16_t stack_top = 0;
+};
+
+ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment);
+
+// The "NAME=value" strings of an environment block.
+std::vector<std::string> dos_read_environment(const Memory& memory, uint16_t segment);
+
+// An environment block in DOS's layout: the strings, each NUL-terminated, an empty string, then
+// the word 1 and the program's name.
+std::vector<uint8_t> dos_environment_block(const std::vector<std::string>& environment, const std::string& program);
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// The virtual PC: the same PC with deterministic devices, for tests. Its clock stands still
+// until the test moves it, its keys come from a script, its printer keeps every byte, and its
+// processor is the interpreter.
+#pragma once
+
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/virtual/script_keys.h"
+
+namespace pc {
+
+struct VirtualPcOptions {
+  AdapterType adapter = AdapterType::colour;
+  EngineFactory engine;  // the interpreter when empty
+};
+
+class VirtualPc {
+ public:
+  explicit VirtualPc(VirtualPcOptions options = {});
+
+  Pc& pc() { return pc_; }
+  VirtualClock& clock() { return *clock_; }
+  ScriptKeys& keys() { return *keys_; }
+  CapturePrinter& printer() { return *printer_; }
+
+  int run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment = {});
+
+  // The text of a screen row (all its columns) and the attribute of one cell.
+  std::string row(int r) const;
+  uint8_t attr(int r, int c) const;
+  CursorPos cursor() const;
+
+ private:
+  VirtualClock* clock_;
+  ScriptKeys* keys_;
+  CapturePrinter* printer_;
+  Pc pc_;
+};
+
+}  // namespace pc
