@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sets up, builds, and runs the suite or its tests.
+#   ./build.sh run [PROGRAM] [ARGS...]   build, then run PROGRAM (default zorab28) in this terminal
+#   ./build.sh test                      build, then run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian packages the build needs; installed only when missing.
+packages=(cmake g++ make libgtest-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing ${missing[*]} ..."
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+build() {
+  install_missing
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)"
+}
+
+command=${1:-run}
+shift || true
+case "$command" in
+  run)
+    build
+    program=${1:-zorab28}
+    shift || true
+    exec "build/bin/$program" "$@"
+    ;;
+  test)
+    build
+    ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+    ;;
+  *)
+    echo "usage: ./build.sh run [PROGRAM] [ARGS...] | ./build.sh test" >&2
+    exit 2
+    ;;
+esac
