@@ -1,0 +1,45 @@
+// The native engine's 16-bit segments: LDT descriptors whose bases point into the PC's memory.
+//
+// Every real-mode segment the 16-bit code uses gets a pair of neighbouring LDT entries with the
+// same base: a writable data segment (for DS, ES, SS) and a readable code segment (for CS), so the
+// other kind of the same segment is always selector +/- 8. Pairs are made on first use and kept
+// until the table is destroyed; a selector maps back to its segment through the pair.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pc::native {
+
+enum class SegmentKind { data, code };
+
+// Whether this process can write LDT descriptors at all.
+bool ldt_available();
+
+// Selectors carry the table indicator (LDT) and requested privilege 3 in their low three bits.
+constexpr bool is_ldt_selector(uint16_t selector) { return (selector & 7) == 7; }
+
+class SegmentTable {
+ public:
+  explicit SegmentTable(uint32_t memory_base);
+  ~SegmentTable();
+  SegmentTable(const SegmentTable&) = delete;
+  SegmentTable& operator=(const SegmentTable&) = delete;
+
+  // The selector of `segment` (made on first use). Throws std::runtime_error when the LDT is full.
+  uint16_t selector(uint16_t segment, SegmentKind kind);
+  // The segment a selector of this table stands for; nothing for any other value.
+  std::optional<uint16_t> segment_of(uint16_t selector) const;
+  bool is_code(uint16_t selector) const { return segment_of(selector) && ((selector >> 3) & 1) == 1; }
+
+ private:
+  static constexpr uint16_t NO_PAIR = 0xFFFF;
+
+  uint32_t memory_base_;
+  std::vector<uint16_t> pair_of_segment_;   // 65536 entries
+  std::vector<int32_t> segment_of_pair_;    // one per pair of the LDT, -1 when not ours
+  std::vector<uint16_t> pairs_;             // the pairs this table owns, freed on destruction
+};
+
+}  // namespace pc::native
