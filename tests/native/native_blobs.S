@@ -1,0 +1,142 @@
+// 16-bit routines the native engine tests run. Each runs at offset 0 of its segment, so data
+// offsets are written relative to the routine's first byte.
+    .intel_syntax noprefix
+    .code16
+    .section .rodata
+
+    .globl blob_arith, blob_arith_end
+blob_arith:
+    adc ax, 0               // takes CF from the caller
+    xchg ax, bx
+    add cx, dx              // FFFF + 1: zero and a carry
+    mov si, 0x1234
+    not di
+    std
+    ret
+blob_arith_end:
+
+    .globl blob_fill, blob_fill_end
+blob_fill:
+    cld
+    mov ax, 0xA55A
+    rep stosw
+    ret
+blob_fill_end:
+
+    .globl blob_copied_segments, blob_copied_segments_end
+blob_copied_segments:
+    mov ax, ss
+    mov es, ax              // ES = SS
+    push cs
+    pop ds                  // DS = CS, a code segment
+    mov [0x80], ax          // written through it
+    mov word ptr es:[di], 0x0042
+    mov es:[di+2], cs
+    lds si, es:[di]         // DS = CS again, from memory holding the selector
+    mov [si], al
+    ret
+blob_copied_segments_end:
+
+    .globl blob_segment_numbers, blob_segment_numbers_end
+blob_segment_numbers:
+    mov ax, 0x3000
+    mov es, ax              // a segment number from a register
+    mov es:[0], dx
+    xor ax, ax
+    mov ds, ax              // segment 0
+    mov [0x600], dx
+    mov ax, 0x3100
+    push ax
+    pop ds                  // a segment number from the stack
+    mov [2], dx
+    les bx, [4]             // a far pointer with a segment number, from memory
+    mov es:[bx], dx
+    ret
+blob_segment_numbers_end:
+
+    .globl blob_dos_call, blob_dos_call_end
+blob_dos_call:
+    mov ah, 0x09
+    mov dx, 0x1234
+    int 0x21
+    ret
+blob_dos_call_end:
+
+    // An INT 21h handler that counts the calls and chains to the vector it replaced, read from
+    // its own code as the segment number the PC left there.
+    .globl blob_chain, blob_chain_old, blob_chain_end
+blob_chain:
+    inc word ptr ds:[0x20]
+    jmp dword ptr cs:[blob_chain_old - blob_chain]
+blob_chain_old:
+    .word 0, 0
+blob_chain_end:
+
+    .globl blob_int60, blob_int60_end
+blob_int60:
+    stc
+    int 0x60
+    ret
+blob_int60_end:
+
+    // INT 60h handler: marks BX and hands back the FLAGS word the INT pushed.
+    .globl blob_handler60, blob_handler60_end
+blob_handler60:
+    mov bx, 0x5555
+    push bp
+    mov bp, sp
+    mov cx, [bp+6]
+    pop bp
+    iret
+blob_handler60_end:
+
+    .globl blob_divide, blob_divide_at, blob_divide_handler, blob_divide_end
+blob_divide:
+    xor cx, cx
+    mov ax, 1
+blob_divide_at:
+    div cl
+    mov cx, 0x7777
+    ret
+    // Division error handler: records the IP the processor pushed and steps over the DIV.
+blob_divide_handler:
+    push bp
+    mov bp, sp
+    mov ax, [bp+2]
+    mov ds:[0x10], ax
+    add word ptr [bp+2], 2
+    pop bp
+    iret
+blob_divide_end:
+
+    .globl blob_fpu_push, blob_fpu_push_end
+blob_fpu_push:
+    fninit
+    fld1
+    ret
+blob_fpu_push_end:
+
+    .globl blob_fpu_pop, blob_fpu_pop_end
+blob_fpu_pop:
+    fstp qword ptr ds:[0]
+    ret
+blob_fpu_pop_end:
+
+    .globl blob_fpu_error, blob_fpu_error_handler, blob_fpu_error_end
+blob_fpu_error:
+    fninit
+    fldcw ds:[0x40]         // the test leaves a control word with zero-divide unmasked there
+    fld1
+    fldz
+    fdivp st(1), st
+    fwait
+    mov cx, 0x4242
+    ret
+    // Vector 2 handler: clears the coprocessor's exception and counts it.
+blob_fpu_error_handler:
+    fnclex
+    inc word ptr ds:[0x42]
+    iret
+blob_fpu_error_end:
+
+    .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,27 @@
+// The routines of native_blobs.S as byte ranges.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+extern "C" {
+extern const uint8_t blob_arith[], blob_arith_end[];
+extern const uint8_t blob_fill[], blob_fill_end[];
+extern const uint8_t blob_copied_segments[], blob_copied_segments_end[];
+extern const uint8_t blob_segment_numbers[], blob_segment_numbers_end[];
+extern const uint8_t blob_dos_call[], blob_dos_call_end[];
+extern const uint8_t blob_chain[], blob_chain_old[], blob_chain_end[];
+extern const uint8_t blob_int60[], blob_int60_end[];
+extern const uint8_t blob_handler60[], blob_handler60_end[];
+extern const uint8_t blob_divide[], blob_divide_at[], blob_divide_handler[], blob_divide_end[];
+extern const uint8_t blob_fpu_push[], blob_fpu_push_end[];
+extern const uint8_t blob_fpu_pop[], blob_fpu_pop_end[];
+extern const uint8_t blob_fpu_error[], blob_fpu_error_handler[], blob_fpu_error_end[];
+}
+
+inline std::span<const uint8_t> blob(const uint8_t* begin, const uint8_t* end) {
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
+// Where `label` lies inside the routine that starts at `begin`.
+inline uint16_t offset_in(const uint8_t* begin, const uint8_t* label) { return static_cast<uint16_t>(label - begin); }
