@@ -95,11 +95,16 @@ void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
   cpu.set_ip(entry);
 
   native::ActiveFrame active(trampoline_->frame(), trampoline_->signal_exit());
-  for (;;) {
-    trampoline_->run(guest.regs, bases.fs_base, bases.gs_base);
-    if (trampoline_->frame().exit == NATIVE_EXIT_RETURNED) break;
-    const native::Trap trap = trampoline_->frame().trap;
-    handle_trap(guest, trap);
+  try {
+    for (;;) {
+      trampoline_->run(guest.regs, bases.fs_base, bases.gs_base);
+      if (trampoline_->frame().exit == NATIVE_EXIT_RETURNED) break;
+      const native::Trap trap = trampoline_->frame().trap;
+      handle_trap(guest, trap);
+    }
+  } catch (...) {
+    to_regs(guest, regs);  // as they were where the call ended
+    throw;
   }
   // The stub's far jump leaves CS and IP behind in 16-bit code: it ran at cs:return_ip.
   guest.regs.cs = segments_->selector(regs.cs, native::SegmentKind::code);

@@ -112,6 +112,13 @@ void on_trap(int signal, siginfo_t* info, void* context) {
   const auto csgsfs = static_cast<uint64_t>(g[REG_CSGSFS]);
   const auto cs = static_cast<uint16_t>(csgsfs);
   Frame* frame = active_frame;
+  constexpr greg_t TRAP_FLAG = 0x100;
+  if (frame != nullptr && signal == SIGTRAP && cs == current_cs() && (g[REG_EFL] & TRAP_FLAG)) {
+    // 16-bit code that set TF itself single-stepped through the return stub into the trampoline:
+    // the step belongs to the 16-bit code, which has ended.
+    g[REG_EFL] &= ~TRAP_FLAG;
+    return;
+  }
   if (frame == nullptr || !is_ldt_selector(cs)) {
     pass_on(signal, info, context);
     return;

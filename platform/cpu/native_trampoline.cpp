@@ -1,5 +1,7 @@
 #include "platform/cpu/native_trampoline.h"
 
+#include "platform/cpu/native_guest.h"
+
 #include <sys/mman.h>
 
 #include <cerrno>
@@ -68,6 +70,9 @@ Trampoline::~Trampoline() { munmap(pages_, MAPPING_BYTES); }
 
 void Trampoline::run(GuestRegs& regs, uint64_t fs_base, uint64_t gs_base) {
   frame_->guest = regs;
+  // Only the flags 16-bit code can set for itself go in: TF, AC and the rest would act on the
+  // trampoline's own 64-bit instructions first.
+  frame_->guest.eflags = (regs.eflags & CARRIED_FLAGS) | 0x0002;
   frame_->host_fs_base = fs_base;
   frame_->host_gs_base = gs_base;
   frame_->exit = NATIVE_EXIT_RETURNED;

@@ -99,9 +99,11 @@ void NativeEngine::handle_protection_fault(GuestCpu& cpu) {
       if (linear < stubs || (linear - stubs) % 4 != 0 || vector > 0xFF || memory_.read8(linear + 1) != vector)
         fail(cpu, "HLT outside the PC's service stubs: no interrupt would ever end it");
       cpu.set_ip(static_cast<uint16_t>(ip + 2));
+      const uint16_t cs = cpu.r().cs;
       service(cpu, static_cast<uint8_t>(vector));
+      if (cpu.r().cs != cs || cpu.ip() != ip + 2) return;  // the service went elsewhere
       // The stub's IRET returns the FLAGS word the caller's INT (or PUSHF; CALL FAR) pushed; the
-      // service's result flags (CF above all) belong there.
+      // service's result flags (CF above all) belong there, as a BIOS handler's RETF 2 returns them.
       const uint16_t flags_at = static_cast<uint16_t>(cpu.sp() + 4);
       const uint16_t image = cpu.read16(cpu.r().ss, flags_at);
       cpu.write16(cpu.r().ss, flags_at,

@@ -139,4 +139,18 @@ blob_fpu_error_handler:
     iret
 blob_fpu_error_end:
 
+    // Spins until the byte at DS:0030 turns non-zero (a signal handler sets it), or DX runs out.
+    .globl blob_wait_flag, blob_wait_flag_end
+blob_wait_flag:
+    xor cx, cx
+1:
+    cmp byte ptr ds:[0x30], 0
+    jne 2f
+    loop 1b
+    dec dx
+    jnz 1b
+2:
+    ret
+blob_wait_flag_end:
+
     .section .note.GNU-stack,"",@progbits

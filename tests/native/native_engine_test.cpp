@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
 
@@ -332,6 +337,29 @@ TEST_F(NativeEngineTest, FaultsWithNoHandlerAreReportedWithTheirAddressAndBytes)
   Regs r = regs();
   run(r);
   EXPECT_EQ(r.ax, 1);
+}
+
+// The SIGALRM handler's way to the test's memory: a signal handler has no other.
+std::atomic<uint8_t*> alarm_flag{nullptr};
+
+void on_alarm(int) {
+  if (uint8_t* flag = alarm_flag.load()) *flag = 1;
+}
+
+TEST_F(NativeEngineTest, AHostSignalInstalledOnTheAlternateStackArrivesDuring16BitCode) {
+  load(CODE, blob(blob_wait_flag, blob_wait_flag_end));
+  alarm_flag = memory.at(Memory::linear(DATA, 0x30));
+  ASSERT_EQ(install_host_signal_handler(SIGALRM, on_alarm), 0);
+  itimerval once{};
+  once.it_value.tv_usec = 5000;
+  setitimer(ITIMER_REAL, &once, nullptr);
+  Regs r = regs();
+  r.dx = 0x4000;  // far longer than the timer
+  run(r);
+  signal(SIGALRM, SIG_DFL);
+  alarm_flag = nullptr;
+  EXPECT_EQ(memory.read8(Memory::linear(DATA, 0x30)), 1);
+  EXPECT_NE(r.dx, 0);  // the loop ended on the flag
 }
 
 }  // namespace
