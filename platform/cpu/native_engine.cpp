@@ -36,6 +36,27 @@ class ReturnStub {
   uint8_t saved_[SIZE];
 };
 
+// Claims the engine for the calling thread for the length of a call (nested calls included).
+class ThreadClaim {
+ public:
+  ThreadClaim(std::atomic<std::thread::id>& owner, unsigned& depth) : owner_(owner), depth_(depth) {
+    std::thread::id expected{};
+    const std::thread::id me = std::this_thread::get_id();
+    if (!owner.compare_exchange_strong(expected, me) && expected != me)
+      throw std::logic_error("native engine: called from a second thread while a call runs");
+    ++depth_;
+  }
+  ~ThreadClaim() {
+    if (--depth_ == 0) owner_ = std::thread::id{};
+  }
+  ThreadClaim(const ThreadClaim&) = delete;
+  ThreadClaim& operator=(const ThreadClaim&) = delete;
+
+ private:
+  std::atomic<std::thread::id>& owner_;
+  unsigned& depth_;
+};
+
 class NoServices : public InterruptSink {
  public:
   void service_interrupt(uint8_t, Regs&) override {}
@@ -86,6 +107,7 @@ bool NativeEngine::available() {
 }
 
 void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
+  const ThreadClaim claim(running_on_, depth_);
   const native::ThreadBases& bases = native::prepare_thread();
   native::Guest guest = to_guest(regs);
   native::GuestCpu cpu(guest, *segments_, memory_);

@@ -25,17 +25,20 @@
 // The x87 belongs to the PC while 16-bit code runs: the engine keeps the PC's coprocessor state
 // (control word, stack, status) from one call to the next and the host's never sees it.
 //
-// Calls nest: a sink may call `call` again from within a service. Not supported: the trap flag
+// Calls nest: a sink may call `call` again from within a service. One engine runs on one thread at
+// a time (a call from a second thread meanwhile is refused). Not supported: the trap flag
 // (single-stepping from Regs), FS and GS (restored on return, but a trap while 16-bit code holds
 // them in FS or GS is not survivable), writes through a CS override, INT 80h (which reaches the
 // host kernel's 32-bit system calls instead of a vector).
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/cpu/engine.h"
 #include "platform/memory.h"
@@ -86,6 +89,8 @@ class NativeEngine : public Engine {
 
   Memory& memory_;
   InterruptSink& sink_;
+  std::atomic<std::thread::id> running_on_{};  // the thread inside `call`, if any
+  unsigned depth_ = 0;                         // nested calls on that thread
   std::unique_ptr<native::SegmentTable> segments_;
   std::unique_ptr<native::Trampoline> trampoline_;
 };

@@ -339,6 +339,17 @@ TEST_F(NativeEngineTest, FaultsWithNoHandlerAreReportedWithTheirAddressAndBytes)
   EXPECT_EQ(r.ax, 1);
 }
 
+TEST_F(NativeEngineTest, CodeThatLoadsFsAndGsLeavesTheHostThreadIntact) {
+  const uint8_t code[] = {0x8C, 0xD8, 0x8E, 0xE0, 0x8E, 0xE8, 0xC3};  // MOV AX,DS; MOV FS,AX; MOV GS,AX; RET
+  load(CODE, code);
+  thread_local int host_thread_data = 0;
+  Regs r = regs();
+  run(r);
+  host_thread_data += 7;  // thread data lives at FS's base
+  errno = 0;
+  EXPECT_EQ(host_thread_data, 7);
+}
+
 // The SIGALRM handler's way to the test's memory: a signal handler has no other.
 std::atomic<uint8_t*> alarm_flag{nullptr};
 
