@@ -139,6 +139,41 @@ blob_fpu_error_handler:
     iret
 blob_fpu_error_end:
 
+    // A bit of everything that both engines must agree on: arithmetic and flags, a loop, string
+    // instructions, segment copies, a service interrupt and a user vector's handler.
+    .globl blob_mix, blob_mix_end
+blob_mix:
+    mov cx, 100
+    xor ax, ax
+    mov bx, 1
+1:
+    add ax, bx
+    adc dx, 0
+    rol bx, 1
+    xor si, ax
+    loop 1b
+    mov di, 0x100
+    mov cx, 16
+    cld
+    rep stosw
+    mov bx, 0x200
+    mov byte ptr [bx], 0x5A
+    shl byte ptr [bx], 1
+    push ds
+    pop es
+    mov si, 0x100
+    mov di, 0x300
+    mov cx, 8
+    rep movsw
+    mov ah, 0x30
+    int 0x21
+    mov [0x400], ax
+    int 0x60
+    lahf
+    mov [0x402], ax
+    ret
+blob_mix_end:
+
     // Spins until the byte at DS:0030 turns non-zero (a signal handler sets it), or DX runs out.
     .globl blob_wait_flag, blob_wait_flag_end
 blob_wait_flag:

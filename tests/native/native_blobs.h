@@ -18,6 +18,7 @@ extern const uint8_t blob_fpu_push[], blob_fpu_push_end[];
 extern const uint8_t blob_fpu_pop[], blob_fpu_pop_end[];
 extern const uint8_t blob_fpu_error[], blob_fpu_error_handler[], blob_fpu_error_end[];
 extern const uint8_t blob_wait_flag[], blob_wait_flag_end[];
+extern const uint8_t blob_mix[], blob_mix_end[];
 }
 
 inline std::span<const uint8_t> blob(const uint8_t* begin, const uint8_t* end) {
