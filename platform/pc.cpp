@@ -41,9 +41,16 @@ Pc::Pc(Machine machine)
   if (!printer_) printer_ = std::make_unique<CapturePrinter>();
   if (!machine.engine) throw std::invalid_argument("a PC needs a processor engine");
   keyboard_.set_source(keys_.get());
-  install_bios();
-  video_ = std::make_unique<VideoAdapter>(*memory_, machine.adapter);
-  if (machine.adapter == AdapterType::monochrome) bios_set_monochrome_equipment(*this);
+  launcher_ = std::move(machine.launcher);
+  if (machine.parent_psp) {
+    // A child program's process: the parent's memory is set up and its screen stays.
+    dos_.current_psp = *machine.parent_psp;
+    video_ = std::make_unique<VideoAdapter>(*memory_, machine.adapter, false);
+  } else {
+    install_bios();
+    video_ = std::make_unique<VideoAdapter>(*memory_, machine.adapter);
+    if (machine.adapter == AdapterType::monochrome) bios_set_monochrome_equipment(*this);
+  }
   engine_ = machine.engine(*memory_, *this);
 }
 
@@ -66,7 +73,10 @@ void Pc::install_bios() {
 }
 
 int Pc::run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment) {
-  const ProgramImage image = dos_create_program(*this, args, environment);
+  return run_loaded(program, args, dos_create_program(*this, args, environment));
+}
+
+int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const ProgramImage& image) {
   const uint16_t parent_psp = dos_.current_psp;
   const uint16_t parent_data = data_segment_;
   const uint16_t parent_sp = sp_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/printer.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/dos/dos_exec.h"
 #include "platform/dos/dos_state.h"
 #include "platform/frontend/frontend.h"
 #include "platform/memory.h"
@@ -42,6 +44,13 @@ struct Machine {
   // Standard output redirected on the host: DOS writes to handles 1 and 2 go to this file
   // descriptor as plain text instead of the screen. -1: the screen.
   int redirected_stdout_fd = -1;
+  // Finds and runs the programs that DOS's load-and-execute starts. None: every start fails
+  // as for a missing file.
+  std::unique_ptr<ProgramLauncher> launcher;
+  // Set in a child program's own process: `memory` is its parent's, which already holds the
+  // BIOS, DOS's memory blocks and the screen. None of them is set up again, and DOS's current
+  // program is the parent with this PSP.
+  std::optional<uint16_t> parent_psp;
 };
 
 // Thrown to end the running program from anywhere inside it (a DOS terminate call, a break);
@@ -72,6 +81,7 @@ class Pc : public InterruptSink {
   Keyboard& keyboard() { return keyboard_; }
   Printer& printer() { return *printer_; }
   Engine& engine() { return *engine_; }
+  ProgramLauncher* launcher() { return launcher_.get(); }
   DosState& dos() { return dos_; }
   int redirected_stdout_fd() const { return redirected_stdout_fd_; }
 
@@ -79,6 +89,9 @@ class Pc : public InterruptSink {
   // 64K data and stack segment) are allocated, the program runs, and its memory is freed. Returns
   // its exit status. `environment` holds "NAME=value" strings.
   int run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment);
+  // Runs a program in the environment block and program segment that DOS already made for it
+  // (load and execute makes them before the program starts); frees its memory when it ends.
+  int run_loaded(const ProgramMain& program, const Arguments& args, const ProgramImage& image);
 
   // Ends the running program with the given exit status.
   [[noreturn]] void terminate(uint8_t status);
@@ -115,6 +128,7 @@ class Pc : public InterruptSink {
   std::unique_ptr<Printer> printer_;
   std::unique_ptr<Frontend> frontend_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ProgramLauncher> launcher_;
   int redirected_stdout_fd_ = -1;
   DosState dos_;
   uint16_t data_segment_ = 0;

@@ -28,8 +28,8 @@ ModeInfo mode_info(uint8_t mode) {
 
 }  // namespace
 
-VideoAdapter::VideoAdapter(Memory& memory, AdapterType type) : memory_(memory), type_(type) {
-  set_mode(type == AdapterType::monochrome ? 7 : 3);
+VideoAdapter::VideoAdapter(Memory& memory, AdapterType type, bool reset) : memory_(memory), type_(type) {
+  if (reset) set_mode(type == AdapterType::monochrome ? 7 : 3);
 }
 
 void VideoAdapter::set_mode(uint8_t mode) {

@@ -45,7 +45,9 @@ class VideoAdapter {
  public:
   static constexpr int ROWS = 25;
 
-  VideoAdapter(Memory& memory, AdapterType type);
+  // `reset`: the BIOS's start-up mode set (mode 3 or 7, screen cleared). A child program's
+  // process passes false: its memory is its parent's, whose screen and BIOS state stay.
+  VideoAdapter(Memory& memory, AdapterType type, bool reset = true);
 
   AdapterType type() const { return type_; }
   void set_mode(uint8_t mode);
