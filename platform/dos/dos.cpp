@@ -1,4 +1,5 @@
 // INT 21h: the DOS function dispatcher.
+#include "platform/dos/dos_exec.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
 
@@ -19,6 +20,8 @@ void dos_service(Pc& pc, Regs& r) {
     case 0x4D:  // get return code of child
     case 0x62:  // get PSP address
       return dos_process_services(pc, r);
+    case 0x4B:  // load and execute program
+      return dos_exec(pc, r);
     case 0x30:  // get DOS version: 3.30
       r.ax = 0x1E03;
       r.bx = 0;
