@@ -73,7 +73,10 @@ ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
   const std::vector<uint8_t> env = dos_environment_block(environment, name);
   const AllocResult env_block = arena.allocate(static_cast<uint16_t>((env.size() + 15) / 16), 0xFFFF);
   const AllocResult program = arena.allocate(PSP_PARAGRAPHS + DATA_PARAGRAPHS, 0xFFFF);
-  if (env_block.segment == 0 || program.segment == 0) throw std::runtime_error("not enough memory to start a program");
+  if (env_block.segment == 0 || program.segment == 0) {
+    if (env_block.segment != 0) arena.free(env_block.segment);  // a failed start keeps no memory
+    throw std::runtime_error("not enough memory to start a program");
+  }
   ProgramImage image;
   image.environment = env_block.segment;
   image.psp = program.segment;
