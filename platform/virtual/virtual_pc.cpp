@@ -6,7 +6,8 @@ namespace pc {
 
 namespace {
 
-Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptKeys*& keys, CapturePrinter*& printer) {
+Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptKeys*& keys, CapturePrinter*& printer,
+                        ProgramTable*& programs) {
   Machine m;
   auto c = std::make_unique<VirtualClock>();
   auto k = std::make_unique<ScriptKeys>();
@@ -17,6 +18,9 @@ Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptK
   m.clock = std::move(c);
   m.keys = std::move(k);
   m.printer = std::move(p);
+  auto t = std::make_unique<ProgramTable>();
+  programs = t.get();
+  m.launcher = std::move(t);
   m.adapter = options.adapter;
   m.engine = options.engine ? options.engine : interpreter_engine();
   return m;
@@ -24,7 +28,7 @@ Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptK
 
 }  // namespace
 
-VirtualPc::VirtualPc(VirtualPcOptions options) : pc_(virtual_machine(options, clock_, keys_, printer_)) {}
+VirtualPc::VirtualPc(VirtualPcOptions options) : pc_(virtual_machine(options, clock_, keys_, printer_, programs_)) {}
 
 int VirtualPc::run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment) {
   return pc_.run(program, args, environment);

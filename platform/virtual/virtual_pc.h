@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/virtual/program_table.h"
 #include "platform/virtual/script_keys.h"
 
 namespace pc {
@@ -23,6 +24,8 @@ class VirtualPc {
   VirtualClock& clock() { return *clock_; }
   ScriptKeys& keys() { return *keys_; }
   CapturePrinter& printer() { return *printer_; }
+  // The programs of the current directory, which DOS's load and execute starts.
+  ProgramTable& programs() { return *programs_; }
 
   int run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment = {});
 
@@ -35,6 +38,7 @@ class VirtualPc {
   VirtualClock* clock_;
   ScriptKeys* keys_;
   CapturePrinter* printer_;
+  ProgramTable* programs_;
   Pc pc_;
 };
 
