@@ -1,0 +1,43 @@
+#include "platform/host_machine.h"
+
+#include <unistd.h>
+
+#include "platform/frontend/stdin_keys.h"
+#include "platform/frontend/terminal_frontend.h"
+
+namespace pc {
+
+std::unique_ptr<Printer> host_printer(const std::string& setting) {
+  const size_t colon = setting.find(':');
+  const std::string kind = setting.substr(0, colon);
+  const std::string target = setting.substr(colon + 1);
+  return std::make_unique<HostPrinter>(kind == "command" ? HostPrinter::Kind::command : HostPrinter::Kind::file, target);
+}
+
+// What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
+// of the configuration, and the real processor where it can run 16-bit code.
+HostMachine host_machine(const PcConfig& config) {
+  HostMachine host;
+  Machine& m = host.machine;
+  m.clock = std::make_unique<HostClock>();
+  m.adapter = config.adapter;
+  m.printer = host_printer(config.printer);
+  m.engine = engine_for(config.engine);
+
+  const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
+  const bool use_terminal = config.frontend == FrontendKind::terminal ||
+                            (config.frontend == FrontendKind::automatic && stdout_is_terminal);
+  if (!stdout_is_terminal) m.redirected_stdout_fd = STDOUT_FILENO;
+  if (use_terminal && TerminalFrontend::usable(STDOUT_FILENO)) {
+    const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
+    auto terminal = std::make_unique<TerminalFrontend>(keys_from_terminal ? STDIN_FILENO : -1, STDOUT_FILENO);
+    host.terminal = terminal.get();
+    if (keys_from_terminal) m.keys = std::make_unique<TerminalKeys>(*terminal);
+    m.frontend = std::move(terminal);
+  }
+  if (!m.keys) m.keys = std::make_unique<StdinKeys>(STDIN_FILENO);
+  if (!m.frontend) m.frontend = std::make_unique<NoFrontend>();
+  return host;
+}
+
+}  // namespace pc
