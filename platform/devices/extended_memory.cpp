@@ -1,0 +1,36 @@
+#include "platform/devices/extended_memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace pc {
+
+ExtendedMemory::ExtendedMemory(uint32_t size_kb) : size_kb_(size_kb) {
+  if (size_kb > EXTENDED_MEMORY_MAX_KB) throw std::invalid_argument("extended memory ends at 16 MB, the AT's 24 address bits");
+  if (size_kb == 0) return;
+  fd_ = memfd_create("pc-extended-memory", 0);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "memfd_create for extended memory");
+  if (ftruncate(fd_, off_t{size_bytes()}) != 0) {
+    const int error = errno;
+    close(fd_);
+    throw std::system_error(error, std::generic_category(), "ftruncate of extended memory");
+  }
+  void* const p = mmap(nullptr, size_bytes(), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    const int error = errno;
+    close(fd_);
+    throw std::system_error(error, std::generic_category(), "mmap of extended memory");
+  }
+  base_ = static_cast<uint8_t*>(p);
+}
+
+ExtendedMemory::~ExtendedMemory() {
+  if (base_) munmap(base_, size_bytes());
+  if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace pc
