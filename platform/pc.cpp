@@ -2,9 +2,12 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/bios/bios_at_services.h"
 #include "platform/bios/bios_services.h"
+#include "platform/devices/ems_services.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/dos_services.h"
@@ -42,6 +45,11 @@ Pc::Pc(Machine machine)
   if (!machine.engine) throw std::invalid_argument("a PC needs a processor engine");
   keyboard_.set_source(keys_.get());
   launcher_ = std::move(machine.launcher);
+  if (machine.ems_kb / 16 != 0) {
+    ems_ = std::make_unique<EmsBoard>(*memory_, static_cast<uint16_t>(std::min<uint32_t>(machine.ems_kb / 16, 0xFFFF)),
+                                      static_cast<uint16_t>(std::min<uint32_t>(machine.ems_pages_in_use, 0xFFFF)));
+  }
+  extended_memory_ = std::make_unique<ExtendedMemory>(machine.extended_kb);
   if (machine.parent_psp) {
     // A child program's process: the parent's memory is set up and its screen stays.
     dos_.current_psp = *machine.parent_psp;
@@ -126,11 +134,13 @@ void Pc::service_interrupt(uint8_t vector, Regs& regs) {
     case 0x10: bios_video(*this, regs); break;
     case 0x11: bios_equipment(*this, regs); break;
     case 0x12: bios_memory_size(*this, regs); break;
+    case 0x15: bios_at_services(*this, regs); break;
     case 0x16: bios_keyboard(*this, regs); break;
     case 0x1A: bios_time(*this, regs); break;
     case 0x20: terminate(0); break;
     case 0x21: dos_service(*this, regs); break;
     case 0x23: dos_default_break(*this, regs); break;
+    case 0x67: ems_services(*this, regs); break;
     default: break;  // unhandled: the stub's IRET returns at once, as an empty BIOS vector does
   }
   present();

@@ -16,6 +16,8 @@
 #include "platform/cpu/engine.h"
 #include "platform/cpu/regs.h"
 #include "platform/devices/clock.h"
+#include "platform/devices/ems_board.h"
+#include "platform/devices/extended_memory.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/printer.h"
 #include "platform/devices/video_adapter.h"
@@ -51,6 +53,11 @@ struct Machine {
   // BIOS, DOS's memory blocks and the screen. None of them is set up again, and DOS's current
   // program is the parent with this PSP.
   std::optional<uint16_t> parent_psp;
+  // Expanded memory: the board's size (0: no board and no manager) and the pages that other
+  // programs hold already. Extended memory above 1 MB (0: none).
+  uint32_t ems_kb = DEFAULT_EMS_KB;
+  uint32_t ems_pages_in_use = 0;
+  uint32_t extended_kb = DEFAULT_EXTENDED_KB;
 };
 
 // Thrown to end the running program from anywhere inside it (a DOS terminate call, a break);
@@ -80,6 +87,8 @@ class Pc : public InterruptSink {
   const VideoAdapter& video() const { return *video_; }
   Keyboard& keyboard() { return keyboard_; }
   Printer& printer() { return *printer_; }
+  EmsBoard* ems() { return ems_.get(); }  // none in a PC without expanded memory
+  ExtendedMemory& extended_memory() { return *extended_memory_; }
   Engine& engine() { return *engine_; }
   ProgramLauncher* launcher() { return launcher_.get(); }
   DosState& dos() { return dos_; }
@@ -121,6 +130,8 @@ class Pc : public InterruptSink {
   void call_vector(FarPtr handler, Regs& regs);
 
   std::unique_ptr<Memory> memory_;
+  std::unique_ptr<EmsBoard> ems_;  // after the memory, whose frame it maps over
+  std::unique_ptr<ExtendedMemory> extended_memory_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<VideoAdapter> video_;
   Keyboard keyboard_;
