@@ -1,0 +1,41 @@
+#include "platform/host_main.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/config.h"
+#include "platform/frontend/host_signals.h"
+#include "platform/host_machine.h"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+std::vector<std::string> host_environment() {
+  std::vector<std::string> entries;
+  for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+  return entries;
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv, const ProgramMain& program) {
+  try {
+    HostMachine host = host_machine(load_config());
+    TerminalFrontend* terminal = host.terminal;
+    Pc pc(std::move(host.machine));
+    install_host_signal_handlers(terminal, &pc.video());
+    const Arguments args(argv, argv + argc);
+    return pc.run(program, args, host_environment());
+  } catch (const ConfigError& e) {
+    std::fprintf(stderr, "%s: PC configuration: %s\n", argv[0], e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 2;
+  }
+}
+
+}  // namespace pc
