@@ -23,6 +23,9 @@ Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptK
   m.launcher = std::move(t);
   m.adapter = options.adapter;
   m.engine = options.engine ? options.engine : interpreter_engine();
+  m.ems_kb = options.ems_kb;
+  m.ems_pages_in_use = options.ems_pages_in_use;
+  m.extended_kb = options.extended_kb;
   return m;
 }
 

@@ -14,6 +14,9 @@ namespace pc {
 struct VirtualPcOptions {
   AdapterType adapter = AdapterType::colour;
   EngineFactory engine;  // the interpreter when empty
+  uint32_t ems_kb = DEFAULT_EMS_KB;
+  uint32_t ems_pages_in_use = 0;
+  uint32_t extended_kb = DEFAULT_EXTENDED_KB;
 };
 
 class VirtualPc {
