@@ -1,7 +1,15 @@
-// DOS file handles (functions 3Ch to 46h). Handles 0 to 4 are the standard devices: input,
-// output, error (the console), auxiliary and printer.
+// DOS file handles (functions 3Ch to 46h).
+//
+// A handle is an index into the program's handle table (PSP:34h points to it, PSP:32h holds its
+// size); each entry holds the number of what the handle stands for, FFh when it is closed. The
+// standard handles 0 to 4 start with the numbers 0 to 4: input, output and error (the console),
+// auxiliary and printer. Opening a device by name gives a new handle with that device's number.
+// Files are not served yet: opening any other name answers "file not found".
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
@@ -10,20 +18,111 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t ERROR_INVALID_HANDLE = 6;
+constexpr uint16_t ERROR_FILE_NOT_FOUND = 2;
+constexpr uint16_t ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr uint16_t ERROR_ACCESS_DENIED = 5;
+constexpr uint16_t ERROR_INVALID_HANDLE = 6;
+constexpr uint16_t ERROR_INVALID_ACCESS_CODE = 12;
+
+constexpr uint32_t PSP_HANDLE_COUNT = 0x32;
+constexpr uint32_t PSP_HANDLE_TABLE = 0x34;
+constexpr uint8_t CLOSED = 0xFF;
+constexpr uint16_t STANDARD_HANDLES = 5;
+constexpr uint8_t ACCESS_MODE_MASK = 0x07;  // 0 read, 1 write, 2 both; the sharing bits are free
+constexpr uint8_t LAST_ACCESS_MODE = 2;
+constexpr size_t MAX_PATH = 128;
+
+enum class Device { console, auxiliary, printer, null, expanded_memory };
+
+// What each number of the handle table stands for, indexed by the number.
+constexpr Device DEVICE_OF_NUMBER[] = {
+    Device::console,          // 0: standard input
+    Device::console,          // 1: standard output, and CON opened by name
+    Device::console,          // 2: standard error
+    Device::auxiliary,        // 3: AUX
+    Device::printer,          // 4: PRN
+    Device::null,             // 5: NUL
+    Device::expanded_memory,  // 6: the expanded-memory manager
+};
+
+struct DeviceName {
+  std::string_view name;
+  uint8_t number;
+};
+
+// The character devices DOS finds by name, in any directory and with any extension.
+constexpr DeviceName DEVICE_NAMES[] = {
+    {"CON", 1}, {"AUX", 3}, {"COM1", 3}, {"PRN", 4}, {"LPT1", 4}, {"NUL", 5}, {"EMMXXXX0", 6},
+};
+
+uint32_t handle_entry(Pc& pc, uint16_t handle) {
+  const Memory& m = pc.memory();
+  const uint32_t psp = Memory::linear(pc.psp_segment(), 0);
+  return m.read_far(psp + PSP_HANDLE_TABLE).linear() + handle;
+}
+
+uint16_t handle_count(Pc& pc) { return pc.memory().read16(Memory::linear(pc.psp_segment(), PSP_HANDLE_COUNT)); }
+
+std::optional<Device> device_of_handle(Pc& pc, uint16_t handle) {
+  if (handle >= handle_count(pc)) return std::nullopt;
+  const uint8_t number = pc.memory().read8(handle_entry(pc, handle));
+  if (number >= std::size(DEVICE_OF_NUMBER)) return std::nullopt;
+  return DEVICE_OF_NUMBER[number];
+}
+
+// The device a path names: its last part, without extension, in upper case.
+std::optional<uint8_t> device_named(Pc& pc, std::string_view path) {
+  const size_t separator = path.find_last_of(":\\/");
+  std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const DeviceName& d : DEVICE_NAMES) {
+    if (name != d.name) continue;
+    if (DEVICE_OF_NUMBER[d.number] == Device::expanded_memory && !pc.ems()) return std::nullopt;
+    return d.number;
+  }
+  return std::nullopt;
+}
+
+void open_handle(Pc& pc, Regs& r) {
+  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, ERROR_INVALID_ACCESS_CODE);
+  std::string path;
+  for (uint16_t i = 0; i < MAX_PATH; ++i) {
+    const uint8_t ch = pc.memory().read8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i)));
+    if (ch == 0) break;
+    path += static_cast<char>(ch);
+  }
+  const std::optional<uint8_t> number = device_named(pc, path);
+  if (!number) return dos_fail(r, ERROR_FILE_NOT_FOUND);
+  for (uint16_t handle = 0; handle < handle_count(pc); ++handle) {
+    if (pc.memory().read8(handle_entry(pc, handle)) != CLOSED) continue;
+    pc.memory().write8(handle_entry(pc, handle), *number);
+    dos_ok(r);
+    r.ax = handle;
+    return;
+  }
+  dos_fail(r, ERROR_TOO_MANY_OPEN_FILES);
+}
+
+void close_handle(Pc& pc, Regs& r) {
+  if (!device_of_handle(pc, r.bx)) return dos_fail(r, ERROR_INVALID_HANDLE);
+  if (r.bx >= STANDARD_HANDLES) pc.memory().write8(handle_entry(pc, r.bx), CLOSED);  // the standard devices stay open
+  dos_ok(r);
+}
 
 void write_handle(Pc& pc, Regs& r) {
+  const std::optional<Device> device = device_of_handle(pc, r.bx);
+  if (!device) return dos_fail(r, ERROR_INVALID_HANDLE);
   std::string data(r.cx, '\0');
   for (uint16_t i = 0; i < r.cx; ++i) data[i] = static_cast<char>(pc.memory().read8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i))));
-  switch (r.bx) {
-    case 1:
-    case 2: dos_console_write(pc, data); break;
-    case 4:
+  switch (*device) {
+    case Device::console: dos_console_write(pc, data); break;
+    case Device::printer:
       for (const char c : data) pc.printer().write(static_cast<uint8_t>(c));
       break;
-    case 3: break;  // no serial port: the bytes go nowhere
-    default: return dos_fail(r, ERROR_INVALID_HANDLE);
+    case Device::auxiliary: break;  // no serial port: the bytes go nowhere
+    case Device::null:
+    case Device::expanded_memory: break;  // a device that takes everything and keeps nothing
   }
   dos_ok(r);
   r.ax = r.cx;
@@ -49,19 +148,34 @@ void read_console(Pc& pc, Regs& r) {
   r.ax = n;
 }
 
+void read_handle(Pc& pc, Regs& r) {
+  const std::optional<Device> device = device_of_handle(pc, r.bx);
+  if (!device) return dos_fail(r, ERROR_INVALID_HANDLE);
+  switch (*device) {
+    case Device::console: return read_console(pc, r);
+    case Device::null:
+    case Device::expanded_memory:  // nothing to read: at its end at once
+      dos_ok(r);
+      r.ax = 0;
+      return;
+    case Device::auxiliary:
+    case Device::printer: return dos_fail(r, ERROR_ACCESS_DENIED);
+  }
+}
+
 }  // namespace
 
 void dos_handle_services(Pc& pc, Regs& r) {
   switch (r.ah()) {
-    case 0x3E:  // close: the standard devices stay open
-      if (r.bx <= 4) return dos_ok(r);
-      return dos_fail(r, ERROR_INVALID_HANDLE);
-    case 0x3F:  // read
-      if (r.bx == 0) return read_console(pc, r);
-      return dos_fail(r, r.bx <= 4 ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-    case 0x40:  // write
+    case 0x3D:  // open a file or device DS:DX with access mode AL: AX = handle
+      return open_handle(pc, r);
+    case 0x3E:  // close handle BX
+      return close_handle(pc, r);
+    case 0x3F:  // read CX bytes from handle BX to DS:DX: AX = bytes read
+      return read_handle(pc, r);
+    case 0x40:  // write CX bytes from DS:DX to handle BX: AX = bytes written
       return write_handle(pc, r);
-    default:
+    default:  // unhandled
       return dos_fail(r, ERROR_INVALID_HANDLE);
   }
 }
