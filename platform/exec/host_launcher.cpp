@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
 #include "platform/pc.h"
 
