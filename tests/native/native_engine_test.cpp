@@ -171,6 +171,32 @@ TEST_F(NativeEngineTest, IntToTheServiceStubCallsTheSinkAndItsChangesComeBack) {
   EXPECT_TRUE(r.carry());
 }
 
+// INT3 and INTO pass through gates user mode may use, so they arrive as other signals than INT n.
+TEST_F(NativeEngineTest, EveryFormOfSoftwareInterruptReachesTheSinkWithTheIpAfterIt) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+    uint8_t vector;
+    uint16_t ip_after;
+  } cases[] = {
+      {"INT 21h", {0xCD, 0x21, 0xC3}, 0x21, 2},
+      {"INT3", {0xCC, 0xC3}, 3, 1},
+      {"INT 3", {0xCD, 0x03, 0xC3}, 3, 2},
+      {"INTO with OF", {0xB0, 0x7F, 0x04, 0x01, 0xCE, 0xC3}, 4, 5},  // MOV AL,7Fh; ADD AL,1; INTO
+      {"INT 4", {0xCD, 0x04, 0xC3}, 4, 2},
+      {"INT 0", {0xCD, 0x00, 0xC3}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    sink.calls.clear();
+    load(CODE, c.code);
+    Regs r = regs();
+    run(r);
+    ASSERT_EQ(sink.calls.size(), 1u) << c.name;
+    EXPECT_EQ(sink.calls[0].vector, c.vector) << c.name;
+    EXPECT_EQ(sink.calls[0].regs.ip, c.ip_after) << c.name;
+  }
+}
+
 TEST_F(NativeEngineTest, HandlerChainingToTheStubReachesTheSinkAndReturnsItsFlags) {
   constexpr uint16_t HANDLER = 0x3000;
   std::vector<uint8_t> handler(blob_chain, blob_chain_end);
