@@ -6,8 +6,9 @@ namespace pc::native {
 
 namespace {
 
-enum SegmentRegister : unsigned { ES = 0, CS = 1, SS = 2, DS = 3 };
-enum WordRegister : unsigned { BX = 3, BP = 5, SI = 6, DI = 7 };
+// Segment registers and word registers by their number in the instruction encoding.
+constexpr unsigned ES = 0, CS = 1, SS = 2, DS = 3;
+constexpr unsigned BX = 3, BP = 5, SI = 6, DI = 7;
 
 struct Prefixes {
   std::optional<uint16_t> segment;  // the value of the overriding segment register

@@ -15,16 +15,15 @@ using native::GuestCpu;
 using native::SegmentKind;
 
 // The processor's exception vectors, and where this PC sends the coprocessor error.
-enum Vector : uint8_t {
-  DIVISION_ERROR = 0,
-  SINGLE_STEP = 1,
-  COPROCESSOR_ERROR = 2,
-  BREAKPOINT = 3,
-  OVERFLOW = 4,
-  INVALID_OPCODE = 6,
-  GENERAL_PROTECTION = 13,
-};
+constexpr uint8_t DIVISION_ERROR = 0;
+constexpr uint8_t SINGLE_STEP = 1;
+constexpr uint8_t COPROCESSOR_ERROR = 2;
+constexpr uint8_t BREAKPOINT = 3;
+constexpr uint8_t OVERFLOW = 4;
+constexpr uint8_t INVALID_OPCODE = 6;
+constexpr uint8_t GENERAL_PROTECTION = 13;
 
+// The processor's numbers for the traps whose signal alone does not tell them apart.
 constexpr uint32_t TRAP_DIVIDE = 0;
 constexpr uint32_t TRAP_DEBUG = 1;
 constexpr uint32_t TRAP_OVERFLOW = 4;
