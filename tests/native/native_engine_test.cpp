@@ -393,6 +393,8 @@ TEST_F(NativeEngineTest, AHostSignalInstalledOnTheAlternateStackArrivesDuring16B
   Regs r = regs();
   r.dx = 0x4000;  // far longer than the timer
   run(r);
+  const itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
   signal(SIGALRM, SIG_DFL);
   alarm_flag = nullptr;
   EXPECT_EQ(memory.read8(Memory::linear(DATA, 0x30)), 1);
