@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "platform/config.h"
+#include "platform/exec/child_context.h"
+#include "platform/exec/host_launcher.h"
 #include "platform/frontend/host_signals.h"
 #include "platform/host_machine.h"
 
@@ -23,11 +25,18 @@ std::vector<std::string> host_environment() {
 
 int host_main(int argc, char** argv, const ProgramMain& program) {
   try {
-    HostMachine host = host_machine(load_config());
+    PcConfig config = load_config();
+    const std::optional<ChildContext> child = child_context_from_environment();
+    // A child program leaves the terminal and the screen to its parent, which draws it.
+    if (child) config.frontend = FrontendKind::none;
+    HostMachine host = host_machine(config);
+    host.machine.launcher = host_program_launcher();
+    if (child) attach_to_parent(host.machine, *child);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
     install_host_signal_handlers(terminal, &pc.video());
     const Arguments args(argv, argv + argc);
+    if (child) return run_child(pc, *child, program, args);
     return pc.run(program, args, host_environment());
   } catch (const ConfigError& e) {
     std::fprintf(stderr, "%s: PC configuration: %s\n", argv[0], e.what());
