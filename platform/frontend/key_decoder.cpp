@@ -104,7 +104,9 @@ void KeyDecoder::in_control_sequence(uint8_t byte, std::vector<Key>& out) {
   const bool ss3 = sequence_[1] == 'O';
   // ESC [ [ is the Linux console's prefix of F1-F5: the next byte ends the sequence.
   const bool console_function_key = length_ == 3 && sequence_[2] == '[';
-  if (ss3 || console_function_key || is_final_byte(byte)) {
+  if (!ss3 && length_ == 2 && byte == '[') {
+    push(byte);
+  } else if (ss3 || console_function_key || is_final_byte(byte)) {
     if (byte < 0x20 || byte > 0x7E) {  // not a sequence after all: drop it, keep the byte
       reset();
       feed_byte(byte, out);
@@ -112,7 +114,7 @@ void KeyDecoder::in_control_sequence(uint8_t byte, std::vector<Key>& out) {
     }
     push(byte);
     finish_control_sequence(out);
-  } else if (is_parameter_byte(byte) || (length_ == 2 && byte == '[')) {
+  } else if (is_parameter_byte(byte)) {
     push(byte);
   } else {
     reset();
