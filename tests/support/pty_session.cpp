@@ -1,0 +1,181 @@
+#include "tests/support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+int ms_left(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(0, left));
+}
+
+ExitStatus exit_status(int status) {
+  if (WIFSIGNALED(status)) return ExitStatus{-1, WTERMSIG(status)};
+  return ExitStatus{WEXITSTATUS(status), 0};
+}
+
+// In the child: become a session leader on the terminal and run the program.
+[[noreturn]] void run_child(int slave_fd, char* const* argv) {
+  setsid();
+  ioctl(slave_fd, TIOCSCTTY, 0);
+  dup2(slave_fd, STDIN_FILENO);
+  dup2(slave_fd, STDOUT_FILENO);
+  dup2(slave_fd, STDERR_FILENO);
+  if (slave_fd > STDERR_FILENO) close(slave_fd);
+  // Start from the default dispositions and an empty mask, whatever the test runner set.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  execvp(argv[0], argv);
+  _exit(127);
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::vector<std::string>& argv, int rows, int columns) : screen_(rows, columns) {
+  if (argv.empty()) throw std::invalid_argument("PtySession needs a program");
+  master_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_fd_ < 0) fail("posix_openpt");
+  if (grantpt(master_fd_) != 0 || unlockpt(master_fd_) != 0) fail("grantpt/unlockpt");
+  char name[128];
+  if (ptsname_r(master_fd_, name, sizeof name) != 0) fail("ptsname_r");
+  slave_fd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_fd_ < 0) fail("open of the terminal's slave side");
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ioctl(slave_fd_, TIOCSWINSZ, &ws);
+  tcgetattr(slave_fd_, &settings_before_);
+
+  // Built before the fork: the child only makes system calls.
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    // The session's descriptor closes at exec; the child's copy must not.
+    run_child(dup(slave_fd_), args.data());
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exit_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_fd_ >= 0) close(master_fd_);
+  if (slave_fd_ >= 0) close(slave_fd_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("writing to the terminal");
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool PtySession::read_output(int timeout_ms) {
+  if (master_fd_ < 0) return false;
+  pollfd p{master_fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0 || !(p.revents & POLLIN)) return false;
+  char buffer[4096];
+  const ssize_t n = read(master_fd_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  output_.append(buffer, static_cast<size_t>(n));
+  screen_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+  return true;
+}
+
+bool PtySession::wait_for(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    read_output(std::min(ms_left(deadline), 20));
+  }
+  return true;
+}
+
+bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
+  return wait_for(
+      [&] {
+        for (int r = 0; r < screen_.rows(); ++r) {
+          if (screen_.row(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout_ms);
+}
+
+std::optional<ExitStatus> PtySession::wait_exit(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!exit_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exit_ = exit_status(status);
+      break;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    read_output(std::min(ms_left(deadline), 10));
+  }
+  while (read_output(0)) {
+  }
+  return exit_;
+}
+
+void PtySession::signal(int signal) {
+  if (kill(pid_, signal) != 0) fail("kill");
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  screen_.resize(rows, columns);
+  ioctl(master_fd_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::hang_up() {
+  close(master_fd_);
+  master_fd_ = -1;
+}
+
+std::string PtySession::screen_text() const {
+  std::string text;
+  for (int r = 0; r < screen_.rows(); ++r) text += screen_.row(r) + "\n";
+  return text;
+}
+
+termios PtySession::settings_now() const {
+  termios settings{};
+  tcgetattr(slave_fd_, &settings);
+  return settings;
+}
+
+bool same_terminal_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace test
