@@ -1,0 +1,92 @@
+// A small program for the pseudo-terminal tests: it shows a known screen through the terminal
+// frontend, then does what its argument asks.
+//
+//   terminal_probe wait      installs the signal handlers and waits for a signal
+//   terminal_probe finish    ends normally
+//   terminal_probe keys N    shows each key typed as four hex digits (scan code, character) on
+//                            row 1, N keys, then ends; SIGHUP is ignored, and a terminal that
+//                            hangs up ends it with status 3
+//   terminal_probe throw     an exception leaves through the frontend's scope (status 2)
+//   terminal_probe exit      calls exit(4) with the frontend still running
+//   terminal_probe abort     calls abort() with the frontend still running
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video_adapter.h"
+#include "platform/frontend/host_signals.h"
+#include "platform/frontend/terminal_frontend.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr int HUNG_UP_STATUS = 3;
+
+void put_text(pc::VideoAdapter& adapter, int row, int col, std::string_view text, uint8_t attr) {
+  for (char c : text) adapter.put_cell(0, row, col++, pc::Cell{static_cast<uint8_t>(c), attr});
+}
+
+// The screen the tests look for: colours, a blinking cell, box drawing and the last cell.
+void draw_known_screen(pc::VideoAdapter& adapter) {
+  put_text(adapter, 0, 0, "READY", 0x1E);
+  put_text(adapter, 2, 0, "\xC9\xCD\xBB", 0x07);
+  put_text(adapter, 3, 0, "BLINK", 0x8C);
+  put_text(adapter, 24, 0, "LAST ROW", 0x07);
+  put_text(adapter, 24, 79, "Z", 0x4F);
+  adapter.set_cursor(0, pc::CursorPos{5, 3});
+}
+
+int show_keys(pc::TerminalFrontend& terminal, pc::VideoAdapter& adapter, int count) {
+  pc::Keyboard keyboard;
+  keyboard.set_source(&terminal);
+  for (int i = 0; i < count; ++i) {
+    if (!keyboard.wait()) return HUNG_UP_STATUS;
+    const pc::Key key = *keyboard.pop();
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X", key.scan, key.ch);
+    put_text(adapter, 1, i * 5, hex, 0x07);
+    terminal.present(adapter);
+  }
+  terminal.finish(adapter);
+  return 0;
+}
+
+int run_probe(const std::string& action, int argc, char** argv) {
+  pc::Memory memory;
+  pc::VideoAdapter adapter(memory, pc::AdapterType::colour);
+  draw_known_screen(adapter);
+  if (action == "keys") std::signal(SIGHUP, SIG_IGN);
+  pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO);
+  pc::install_host_signal_handlers(&terminal, &adapter);
+  terminal.present(adapter);
+  if (action == "wait") {
+    for (;;) pause();
+  }
+  if (action == "keys") return show_keys(terminal, adapter, argc > 2 ? std::atoi(argv[2]) : 1);
+  if (action == "throw") throw std::runtime_error("probe");
+  if (action == "exit") std::exit(4);
+  if (action == "abort") {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::abort();
+  }
+  terminal.finish(adapter);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run_probe(argc > 1 ? argv[1] : "", argc, argv);
+  } catch (const std::runtime_error&) {
+    return 2;
+  }
+}
