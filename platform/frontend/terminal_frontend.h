@@ -46,6 +46,9 @@ class TerminalFrontend : public Frontend, public KeySource {
 
   void present(const VideoAdapter& adapter) override;
   void finish(const VideoAdapter& adapter) override;
+  // Another program has drawn on the terminal (a child run on it): the next frame clears it and
+  // draws everything rather than only what changed.
+  void invalidate() { renderer_.invalidate(); }
 
   // Keys: one key moves into the buffer per call, the rest wait here, so nothing typed ahead is
   // lost to the BIOS buffer's 15 places. `wait` returns false only once the terminal hangs up.
