@@ -1,0 +1,396 @@
+// The inside of the interpreter: the register file, instruction fetch, operand decoding and the
+// execution units. The members are defined across the interpreter_*.cpp files by concept; the
+// accessors that every instruction uses are inline here.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "platform/cpu/interpreter.h"
+#include "platform/cpu/interpreter_alu.h"
+#include "platform/cpu/interpreter_models.h"
+#include "platform/memory.h"
+
+namespace pc {
+
+static_assert(std::endian::native == std::endian::little, "byte registers alias the halves of word registers");
+
+// Register numbers as the ModR/M byte and the opcodes encode them.
+enum WordReg : uint8_t { AX, CX, DX, BX, SP, BP, SI, DI };
+enum SegReg : uint8_t { ES, CS, SS, DS };
+
+// A decoded ModR/M operand: a register (mod 3) or memory at base:offset, where base is the
+// linear address of the segment that the addressing mode or a prefix selects.
+struct Operand {
+  uint8_t modrm;
+  uint8_t mod;
+  uint8_t reg;  // the middle field: a register or an opcode extension
+  uint8_t rm;
+  uint8_t segment;  // SegReg of a memory operand
+  uint16_t offset;
+  uint32_t base;
+  bool is_register() const { return mod == 3; }
+};
+
+class InterpreterCore {
+ public:
+  InterpreterCore(Memory& memory, InterruptSink& sink, CpuModel model);
+
+  void call(Regs& regs, uint16_t entry, uint16_t return_ip);
+
+  const ModelTraits& traits() const { return traits_; }
+  uint64_t instructions() const { return instructions_; }
+  uint64_t string_elements() const { return string_elements_; }
+  void reset_counters() { instructions_ = string_elements_ = 0; }
+  uint64_t steps() const { return steps_base_ + static_cast<uint64_t>(reload_ - budget_); }
+
+  void set_io_ports(IoPorts* ports) { ports_ = ports; }
+  void set_coprocessor(Coprocessor* coprocessor) { coprocessor_ = coprocessor; }
+  void set_irq_source(IrqSource source, uint32_t poll_interval_steps);
+  uint16_t msw() const { return msw_; }
+  void set_msw(uint16_t msw) { msw_ = msw; }
+
+ private:
+  // --- registers (interpreter.cpp) ---
+  Regs registers() const;
+  void set_registers(const Regs& r);
+  uint16_t normalized_flags(uint16_t f) const {
+    return static_cast<uint16_t>((f & traits_.flags_writable) | traits_.flags_fixed_ones);
+  }
+  void set_flags(uint16_t f);
+
+  uint16_t& reg16(unsigned r) { return reg_[r]; }
+  // AL, CL, DL, BL, AH, CH, DH, BH: the low and high bytes of the first four word registers.
+  uint8_t& reg8(unsigned r) { return reinterpret_cast<uint8_t*>(reg_.data())[((r & 3) << 1) | (r >> 2)]; }
+  template <typename T>
+  T& reg(unsigned r) {
+    if constexpr (sizeof(T) == 1) {
+      return reg8(r);
+    } else {
+      return reg16(r);
+    }
+  }
+  uint32_t segment_base(unsigned s) const { return uint32_t{sreg_[s]} << 4; }
+  void load_segment(unsigned s, uint16_t value);
+  void load_cs(uint16_t value) {
+    sreg_[CS] = value;
+    cs_base_ = uint32_t{value} << 4;
+    live_code_ = mem_ + cs_base_;
+    code_ = live_code_;
+  }
+  // Every control transfer refetches: the prefetch queue is flushed.
+  void jump_near(uint16_t target) {
+    ip_ = target;
+    code_ = live_code_;
+  }
+  void jump_far(uint16_t segment, uint16_t offset) {
+    load_cs(segment);
+    ip_ = offset;
+  }
+  bool flag_set(uint16_t f) const { return (flags_ & f) != 0; }
+  void set_flag(uint16_t f, bool on) { flags_ = static_cast<uint16_t>(on ? (flags_ | f) : (flags_ & ~f)); }
+
+  // --- instruction fetch ---
+  uint8_t fetch8() { return code_[ip_++]; }
+  uint16_t fetch16() {
+    const uint16_t lo = code_[ip_];
+    const uint16_t hi = code_[static_cast<uint16_t>(ip_ + 1)];
+    ip_ = static_cast<uint16_t>(ip_ + 2);
+    return static_cast<uint16_t>(lo | (hi << 8));
+  }
+  template <typename T>
+  T fetch() {
+    if constexpr (sizeof(T) == 1) {
+      return fetch8();
+    } else {
+      return fetch16();
+    }
+  }
+
+  // --- memory: offsets wrap within the segment ---
+  uint8_t read8(uint32_t base, uint16_t offset) const { return mem_[base + offset]; }
+  uint16_t read16(uint32_t base, uint16_t offset) const {
+    if (offset == 0xFFFF) [[unlikely]] return static_cast<uint16_t>(mem_[base + 0xFFFF] | (mem_[base] << 8));
+    uint16_t v;
+    std::memcpy(&v, mem_ + base + offset, 2);
+    return v;
+  }
+  // A write that lands in the bytes already fetched ahead of the next instruction is not seen by
+  // the instruction stream (interpreter_prefetch.cpp keeps the fetched copy).
+  bool in_prefetch_window(uint32_t linear) const { return linear - cs_base_ - ip_ < traits_.queue_bytes; }
+  void write8(uint32_t base, uint16_t offset, uint8_t v) {
+    const uint32_t linear = base + offset;
+    if (in_prefetch_window(linear)) [[unlikely]] {
+      queued_write(linear, v);
+      return;
+    }
+    mem_[linear] = v;
+  }
+  void write16(uint32_t base, uint16_t offset, uint16_t v) {
+    const uint32_t linear = base + offset;
+    if (offset == 0xFFFF || in_prefetch_window(linear) || in_prefetch_window(linear + 1)) [[unlikely]] {
+      write8(base, offset, static_cast<uint8_t>(v));
+      write8(base, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(v >> 8));
+      return;
+    }
+    std::memcpy(mem_ + linear, &v, 2);
+  }
+  template <typename T>
+  T read(uint32_t base, uint16_t offset) const {
+    if constexpr (sizeof(T) == 1) {
+      return read8(base, offset);
+    } else {
+      return read16(base, offset);
+    }
+  }
+  template <typename T>
+  void write(uint32_t base, uint16_t offset, T v) {
+    if constexpr (sizeof(T) == 1) {
+      write8(base, offset, v);
+    } else {
+      write16(base, offset, v);
+    }
+  }
+
+  // --- stack ---
+  void push16(uint16_t v) {
+    reg_[SP] = static_cast<uint16_t>(reg_[SP] - 2);
+    write16(segment_base(SS), reg_[SP], v);
+  }
+  uint16_t pop16() {
+    const uint16_t v = read16(segment_base(SS), reg_[SP]);
+    reg_[SP] = static_cast<uint16_t>(reg_[SP] + 2);
+    return v;
+  }
+
+  // --- operand decoding ---
+  // The segment a string source, XLAT or a direct address uses: DS unless a prefix says otherwise.
+  unsigned data_segment() const { return seg_override_ >= 0 ? static_cast<unsigned>(seg_override_) : unsigned{DS}; }
+  [[gnu::always_inline]] Operand decode_modrm() {
+    Operand o;
+    o.modrm = fetch8();
+    o.mod = o.modrm >> 6;
+    o.reg = (o.modrm >> 3) & 7;
+    o.rm = o.modrm & 7;
+    if (o.mod == 3) return o;
+    unsigned segment = DS;
+    uint16_t offset = 0;
+    switch (o.rm) {
+      case 0: offset = static_cast<uint16_t>(reg_[BX] + reg_[SI]); break;
+      case 1: offset = static_cast<uint16_t>(reg_[BX] + reg_[DI]); break;
+      case 2: offset = static_cast<uint16_t>(reg_[BP] + reg_[SI]), segment = SS; break;
+      case 3: offset = static_cast<uint16_t>(reg_[BP] + reg_[DI]), segment = SS; break;
+      case 4: offset = reg_[SI]; break;
+      case 5: offset = reg_[DI]; break;
+      case 6:
+        if (o.mod == 0) {
+          offset = fetch16();
+        } else {
+          offset = reg_[BP];
+          segment = SS;
+        }
+        break;
+      case 7: offset = reg_[BX]; break;
+    }
+    if (o.mod == 1) {
+      offset = static_cast<uint16_t>(offset + static_cast<int8_t>(fetch8()));
+    } else if (o.mod == 2) {
+      offset = static_cast<uint16_t>(offset + fetch16());
+    }
+    if (seg_override_ >= 0) segment = static_cast<unsigned>(seg_override_);
+    o.segment = static_cast<uint8_t>(segment);
+    o.offset = offset;
+    o.base = segment_base(segment);
+    return o;
+  }
+  template <typename T>
+  T read_rm(const Operand& o) {
+    if (o.is_register()) return reg<T>(o.rm);
+    return read<T>(o.base, o.offset);
+  }
+  template <typename T>
+  void write_rm(const Operand& o, T v) {
+    if (o.is_register()) {
+      reg<T>(o.rm) = v;
+    } else {
+      write<T>(o.base, o.offset, v);
+    }
+  }
+  // The second word of a memory operand (far pointers, BOUND).
+  uint16_t read_rm_high(const Operand& o) const { return read16(o.base, static_cast<uint16_t>(o.offset + 2)); }
+
+  // --- the run loop and the instruction set (interpreter_execute.cpp) ---
+  void run();
+  void execute();
+  bool condition(unsigned cc) const;
+  void jump_short_if(bool taken) {
+    const auto displacement = static_cast<int8_t>(fetch8());
+    if (taken) jump_near(static_cast<uint16_t>(ip_ + displacement));
+  }
+  template <alu::Op OP, typename T>
+  void arith_rm_reg();
+  template <alu::Op OP, typename T>
+  void arith_reg_rm();
+  template <alu::Op OP, typename T>
+  void arith_acc_imm();
+  void push_sp();
+  void pop_segment(unsigned s);
+  void mov_segment_from(const Operand& o);
+  void mov_segment_to(const Operand& o);
+  void load_far_pointer(unsigned s);
+  void lea();
+
+  // --- opcode groups (interpreter_groups.cpp) ---
+  template <typename T>
+  void group_immediate(bool sign_extended_byte);
+  template <typename T>
+  void group_shift(unsigned count_source);
+  template <typename T>
+  void group_unary();
+  void group_incdec_byte();
+  void group_word();
+  void pop_rm();
+  template <typename T>
+  void mov_rm_imm();
+  unsigned shift_count(unsigned count) const { return traits_.masks_shift_count ? (count & 31) : count; }
+
+  // --- multiply, divide and decimal adjust (interpreter_arith.cpp) ---
+  template <typename T>
+  void multiply(T operand, bool is_signed);
+  template <typename T>
+  void divide(T operand, bool is_signed);
+  void set_product_flags(bool upper_half_significant, uint16_t low_half_szp);
+  void divide_error();
+  void daa();
+  void das();
+  void aaa();
+  void aas();
+  void aam(uint8_t base);
+  void aad(uint8_t base);
+
+  // --- string instructions (interpreter_strings.cpp) ---
+  void string_instruction(uint8_t opcode);
+  template <typename T>
+  bool string_element(uint8_t opcode);
+  bool string_interrupted();
+
+  // --- port I/O ---
+  uint8_t port_in8(uint16_t port) { return ports_ != nullptr ? ports_->read_port(port) : 0xFF; }
+  void port_out8(uint16_t port, uint8_t v) {
+    if (ports_ != nullptr) ports_->write_port(port, v);
+  }
+  template <typename T>
+  T port_in(uint16_t port) {
+    if constexpr (sizeof(T) == 1) {
+      return port_in8(port);
+    } else {
+      const uint8_t lo = port_in8(port);
+      return static_cast<uint16_t>(lo | (port_in8(static_cast<uint16_t>(port + 1)) << 8));
+    }
+  }
+  template <typename T>
+  void port_out(uint16_t port, T v) {
+    port_out8(port, static_cast<uint8_t>(v));
+    if constexpr (sizeof(T) == 2) port_out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(v >> 8));
+  }
+
+  // --- interrupts and the BIOS service stubs (interpreter_interrupts.cpp) ---
+  void interrupt(uint8_t vector, uint16_t return_ip);
+  void service(uint8_t vector);
+  void halt();
+  void iret();
+  void idle_until_interrupt(uint16_t resume_ip);
+  bool idle_step(uint16_t resume_ip);
+  bool interruptible() const { return irq_source_ && flag_set(flag::IF); }
+
+  // --- coprocessor (interpreter_escape.cpp) ---
+  void escape(uint8_t opcode);
+  void wait();
+
+  // --- 80186 to 80386 additions (interpreter_extensions.cpp) ---
+  void invalid_opcode();
+  [[noreturn]] void unsupported(const char* what) const;
+  void extension_60_6f(uint8_t opcode);
+  void two_byte_opcode();
+  void operand_size_prefix();
+  void pusha();
+  void popa();
+  void bound();
+  void imul_immediate(bool byte_immediate);
+  void enter();
+  void leave();
+
+  // --- events between instructions (interpreter_events.cpp) ---
+  void handle_events();
+  void commit_steps() {
+    steps_base_ += static_cast<uint64_t>(reload_ - budget_);
+    reload_ = budget_;
+  }
+  void set_budget(int64_t steps) {
+    commit_steps();
+    reload_ = budget_ = steps;
+  }
+  void request_event_check() { set_budget(0); }
+  int64_t normal_budget() const;
+  int poll_irq();
+
+  // --- the prefetch queue (interpreter_prefetch.cpp) ---
+  void queued_write(uint32_t linear, uint8_t v);
+  void update_prefetch_queue();
+  void refresh_shadow();
+  bool is_stale(uint16_t offset) const;
+
+  uint8_t* const mem_;
+  InterruptSink& sink_;
+  const ModelTraits traits_;
+
+  std::array<uint16_t, 8> reg_{};
+  std::array<uint16_t, 4> sreg_{};
+  uint16_t ip_ = 0;
+  uint16_t flags_ = 0x0002;
+  uint32_t cs_base_ = 0;
+  const uint8_t* live_code_ = nullptr;  // the code segment in memory
+  const uint8_t* code_ = nullptr;       // where instructions are fetched from: live_code_ or shadow_
+
+  // The instruction being executed.
+  uint16_t insn_ip_ = 0;         // its first byte, prefixes included
+  uint16_t last_prefix_ip_ = 0;  // its last prefix
+  int8_t seg_override_ = -1;
+  uint8_t rep_ = 0;  // F2h, F3h or 0
+
+  // Where the current `call` ends.
+  struct StopPoint {
+    uint16_t cs = 0;
+    uint16_t ip = 0;
+    uint16_t sp = 0;
+  };
+  StopPoint stop_;
+
+  // Events are checked when the budget of steps runs out; `reload_` is what it was set to.
+  int64_t budget_ = 0;
+  int64_t reload_ = 0;
+  uint64_t steps_base_ = 0;
+  uint64_t instructions_ = 0;
+  uint64_t string_elements_ = 0;
+  bool inhibit_interrupts_ = false;  // after MOV SS, POP SS and STI: none before the next instruction
+  bool trace_armed_ = false;         // TF was set as the instruction began
+  int pending_irq_ = -1;             // acknowledged while a repeated string instruction ran
+
+  IoPorts* ports_ = nullptr;
+  Coprocessor* coprocessor_ = nullptr;
+  IrqSource irq_source_;
+  uint32_t poll_interval_ = 256;
+  uint16_t msw_ = 0;
+
+  // The prefetch queue's copy of the code segment, used only while it holds bytes that have
+  // been overwritten in memory since they were fetched (`stale_`).
+  std::unique_ptr<uint8_t[]> shadow_;
+  std::array<uint16_t, 32> stale_{};
+  unsigned stale_count_ = 0;
+  bool queue_stale_ = false;
+};
+
+}  // namespace pc
