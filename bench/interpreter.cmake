@@ -1,0 +1,3 @@
+# The interpreter's speed in instructions per second on the speed test's instruction loops.
+add_executable(interpreter_bench ${CMAKE_CURRENT_LIST_DIR}/interpreter_bench.cpp)
+target_link_libraries(interpreter_bench PRIVATE kw_platform)
