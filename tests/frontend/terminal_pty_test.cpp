@@ -125,11 +125,25 @@ TEST(TerminalFrontendPty, TypedKeysArriveAsPcKeys) {
   expect_terminal_handed_back(s, 25);
 }
 
-TEST(TerminalFrontendPty, HangUpEndsTheKeyWait) {
-  PtySession s({probe_path(), "keys", "5"}, 25, 80);
-  ASSERT_TRUE(s.wait_for_text("READY"));
-  s.hang_up();
-  EXPECT_EQ(s.wait_exit(), (ExitStatus{3, 0}));
+// A terminal window closed: with SIGHUP ignored the key wait ends; with the handler the process
+// ends with 129 and does not hang writing to a terminal that is gone.
+TEST(TerminalFrontendPty, HangUpEndsTheProgram) {
+  const struct {
+    std::vector<std::string> args;
+    ExitStatus status;
+  } cases[] = {
+      {{"keys", "5"}, {3, 0}},
+      {{"wait"}, {128 + SIGHUP, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> argv{probe_path()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    PtySession s(argv, 25, 80);
+    ASSERT_TRUE(s.wait_for_text("READY"));
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), c.status);
+  }
 }
 
 TEST(TerminalFrontendPty, ResizedTerminalIsRedrawnAndClipped) {
