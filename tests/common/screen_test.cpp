@@ -34,7 +34,9 @@ TEST(ShowBanner, ClearsInTheTextColourAndWritesTheBannerAcrossTheTopRow) {
         c.args);
     EXPECT_EQ(vpc.row(0), std::string(20, ' ') + " Kestrelwick Laboratory Benchmark Series " + std::string(19, ' '));
     for (int r = 0; r < 25; ++r) {
-      if (r > 0) EXPECT_EQ(vpc.row(r), std::string(80, ' ')) << "row " << r;
+      if (r > 0) {
+        EXPECT_EQ(vpc.row(r), std::string(80, ' ')) << "row " << r;
+      }
       for (int col = 0; col < 80; ++col) {
         const bool in_banner = r == 0 && col >= 20 && col <= 60;
         ASSERT_EQ(vpc.attr(r, col), in_banner ? c.banner_attr : c.text_attr) << "row " << r << " col " << col;
