@@ -1,0 +1,183 @@
+#include "platform/dos/dos_exec.h"
+
+#include <gtest/gtest.h>
+
+#include "common/far_string.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/virtual/virtual_pc.h"
+
+namespace {
+
+struct ExecOutcome {
+  bool failed = false;
+  uint16_t ax = 0;
+};
+
+// INT 21h 4Bh from the running program: the name, the command tail and the parameter block in
+// its stack, as a C runtime's spawn lays them out.
+ExecOutcome exec(pc::Pc& pc, const std::string& name, const std::string& tail, uint16_t environment = 0) {
+  pc::StackFrame frame(pc, 256);
+  pc::Memory& m = pc.memory();
+  const pc::FarPtr base = frame.address();
+  const auto at = [&](uint16_t offset) { return pc::FarPtr{base.segment, static_cast<uint16_t>(base.offset + offset)}; };
+  kw::write_far_string(m, at(0), name);
+  m.write8(at(100).linear(), static_cast<uint8_t>(tail.size()));
+  kw::write_far_string(m, at(101), tail + "\r");
+  m.write16(at(240).linear(), environment);
+  m.write_far(at(242).linear(), at(100));
+  pc::Regs r = pc.program_regs();
+  r.ax = 0x4B00;
+  r.ds = r.es = base.segment;
+  r.dx = at(0).offset;
+  r.bx = at(240).offset;
+  pc.interrupt(0x21, r);
+  return {r.carry(), r.ax};
+}
+
+uint16_t largest_free_block(pc::Pc& pc) { return pc::DosMemory(pc.memory()).allocate(0xFFFF, 1).largest; }
+
+// What a started program saw of itself.
+struct ChildView {
+  int runs = 0;
+  pc::Arguments args;
+  std::vector<std::string> environment;
+  uint16_t parent_psp = 0;
+  std::string tail;
+};
+
+pc::ProgramMain probe(ChildView& view, int exit_code) {
+  return [&view, exit_code](pc::Pc& pc, const pc::Arguments& args) {
+    const uint32_t psp = pc::Memory::linear(pc.psp_segment(), 0);
+    ++view.runs;
+    view.args = args;
+    view.environment = pc::dos_read_environment(pc.memory(), pc.memory().read16(psp + 0x2C));
+    view.parent_psp = pc.memory().read16(psp + 0x16);
+    view.tail.clear();
+    for (uint8_t i = 0; i < pc.memory().read8(psp + 0x80); ++i) view.tail += static_cast<char>(pc.memory().read8(psp + 0x81 + i));
+    return exit_code;
+  };
+}
+
+const std::vector<std::string> PARENT_ENVIRONMENT = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+
+TEST(DosExec, RunsTheChildWithItsCommandLineAndEnvironmentAndKeepsItsExitCode) {
+  struct Case {
+    const char* what;
+    bool own_block;  // an environment block built for the child, else the parent's own
+    std::vector<std::string> expected_environment;
+  };
+  const Case cases[] = {
+      {"the parent's environment", false, PARENT_ENVIRONMENT},
+      {"a block built for the child", true, {"NO87=", "COMSPEC=C:\\COMMAND.COM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::VirtualPc vpc;
+    ChildView child;
+    vpc.programs().add("CHILD.EXE", probe(child, 42));
+    uint16_t parent_psp = 0;
+    vpc.run(
+        [&](pc::Pc& pc, const pc::Arguments&) {
+          parent_psp = pc.psp_segment();
+          uint16_t environment = 0;
+          if (c.own_block) {
+            environment = pc::DosMemory(pc.memory()).allocate(4, pc.psp_segment()).segment;
+            const std::vector<uint8_t> block = pc::dos_environment_block(c.expected_environment, "");
+            pc.memory().write_bytes(pc::Memory::linear(environment, 0), block);
+          }
+          const uint16_t free_before = largest_free_block(pc);
+          const ExecOutcome outcome = exec(pc, "child.exe", "  one\ttwo  three", environment);
+          EXPECT_FALSE(outcome.failed);
+          EXPECT_EQ(largest_free_block(pc), free_before) << "the child's memory is given back";
+          pc::Regs r = pc.program_regs();
+          r.set_ah(0x4D);
+          pc.interrupt(0x21, r);
+          EXPECT_EQ(r.al(), 42);
+          EXPECT_EQ(r.ah(), 0);
+          return 0;
+        },
+        {"PARENT.EXE"}, PARENT_ENVIRONMENT);
+    EXPECT_EQ(child.runs, 1);
+    EXPECT_EQ(child.args, (pc::Arguments{"child.exe", "one", "two", "three"}));
+    EXPECT_EQ(child.tail, "  one\ttwo  three");
+    EXPECT_EQ(child.environment, c.expected_environment);
+    EXPECT_EQ(child.parent_psp, parent_psp);
+  }
+}
+
+TEST(DosExec, AFailedStartRunsNothingAndReportsTheDosError) {
+  struct Case {
+    const char* name;
+    uint16_t error;
+  };
+  // A program is only looked for under a plain name in the current directory.
+  const Case cases[] = {
+      {"MISSING.EXE", pc::dos_error::FILE_NOT_FOUND},
+      {"CHILD.COM", pc::dos_error::FILE_NOT_FOUND},
+      {"..", pc::dos_error::FILE_NOT_FOUND},
+      {"", pc::dos_error::FILE_NOT_FOUND},
+      {"..\\CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
+      {"C:CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
+      {"/bin/sh", pc::dos_error::PATH_NOT_FOUND},
+      {"../CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::VirtualPc vpc;
+    ChildView child;
+    vpc.programs().add("CHILD.EXE", probe(child, 0));
+    vpc.programs().add("..", probe(child, 0));
+    vpc.run(
+        [&](pc::Pc& pc, const pc::Arguments&) {
+          const ExecOutcome outcome = exec(pc, c.name, "");
+          EXPECT_TRUE(outcome.failed);
+          EXPECT_EQ(outcome.ax, c.error);
+          return 0;
+        },
+        {"PARENT.EXE"});
+    EXPECT_EQ(child.runs, 0);
+  }
+}
+
+TEST(DosExec, WithoutMemoryForTheChildTheStartFailsAndKeepsNoMemory) {
+  pc::VirtualPc vpc;
+  ChildView child;
+  vpc.programs().add("CHILD.EXE", probe(child, 0));
+  vpc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        pc::DosMemory arena(pc.memory());
+        // Leave a little, enough for the environment block but not for the program.
+        const uint16_t largest = largest_free_block(pc);
+        EXPECT_NE(arena.allocate(static_cast<uint16_t>(largest - 0x40), pc.psp_segment()).segment, 0);
+        const uint16_t free_before = largest_free_block(pc);
+        const ExecOutcome outcome = exec(pc, "CHILD.EXE", "");
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_EQ(outcome.ax, pc::dos_error::INSUFFICIENT_MEMORY);
+        EXPECT_EQ(largest_free_block(pc), free_before);
+        return 0;
+      },
+      {"PARENT.EXE"});
+  EXPECT_EQ(child.runs, 0);
+}
+
+TEST(DosNameMatch, IgnoresCaseAndTakesTheExtensionAsOptional) {
+  struct Case {
+    const char* dos_name;
+    const char* file_name;
+    int match;
+  };
+  const Case cases[] = {
+      {"ZORAB21A.EXE", "ZORAB21A.EXE", 3},
+      {"ZORAB21A.EXE", "zorab21a.exe", 3},
+      {"ZORAB21A.EXE", "zorab21a", 2},
+      {"zorab21a", "ZORAB21A.EXE", 1},
+      {"ZORAB21A.EXE", "zorab21a.cpp", 0},
+      {"ZORAB21.EXE", "zorab21a", 0},
+      {"ZORAB21A.EXE", "zorab21a.exe.bak", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::dos_name_match(c.dos_name, c.file_name), c.match) << c.dos_name << " / " << c.file_name;
+  }
+}
+
+}  // namespace
