@@ -42,21 +42,28 @@ void InterpreterCore::set_irq_source(IrqSource source, uint32_t poll_interval_st
 // call in again while it services an interrupt: the inner call has its own stop point, and the
 // outer registers come back when the sink hands its registers back.
 void InterpreterCore::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
-  const StopPoint outer = stop_;
+  const StopPoint outer_stop = stop_;
+  const bool outer_trace_armed = trace_armed_;
+  const auto restore_outer = [&] {
+    regs = registers();
+    stop_ = outer_stop;
+    trace_armed_ = outer_trace_armed;
+    inhibit_interrupts_ = false;
+  };
   set_registers(regs);
   stop_ = StopPoint{regs.cs, return_ip, regs.sp};
+  trace_armed_ = false;
+  inhibit_interrupts_ = false;
   push16(return_ip);
   jump_near(entry);
   request_event_check();
   try {
     run();
   } catch (...) {
-    regs = registers();
-    stop_ = outer;
+    restore_outer();
     throw;
   }
-  regs = registers();
-  stop_ = outer;
+  restore_outer();
 }
 
 Regs InterpreterCore::registers() const {

@@ -92,7 +92,13 @@ void InterpreterCore::divide(T operand, bool is_signed) {
 }
 
 // The 8086 class returns after the divide; later processors return to it.
-void InterpreterCore::divide_error() { interrupt(0, traits_.divide_error_restarts ? insn_ip_ : ip_); }
+void InterpreterCore::divide_error() {
+  if (traits_.divide_error_restarts) {
+    fault(0);
+  } else {
+    interrupt(0, ip_);
+  }
+}
 
 void InterpreterCore::daa() {
   const uint8_t old_al = reg8(AX);

@@ -299,12 +299,16 @@ class InterpreterCore {
 
   // --- interrupts and the BIOS service stubs (interpreter_interrupts.cpp) ---
   void interrupt(uint8_t vector, uint16_t return_ip);
+  void fault(uint8_t vector);
+  bool is_service_stub(uint8_t vector, uint16_t segment, uint16_t offset) const;
   void service(uint8_t vector);
   void halt();
   void iret();
   void idle_until_interrupt(uint16_t resume_ip);
   bool idle_step(uint16_t resume_ip);
   bool interruptible() const { return irq_source_ && flag_set(flag::IF); }
+  // How long HLT or WAIT may idle before a processor that nothing wakes is reported as hung.
+  static constexpr uint64_t HUNG_AFTER_IDLE_STEPS = uint64_t{1} << 36;
 
   // --- coprocessor (interpreter_escape.cpp) ---
   void escape(uint8_t opcode);

@@ -6,14 +6,6 @@
 
 namespace pc {
 
-namespace {
-
-// How long WAIT may wait for a coprocessor that no interrupt can reset before it is reported as
-// hung (the idle loop of a real processor would never end).
-constexpr uint64_t HUNG_AFTER_STEPS = uint64_t{1} << 36;
-
-}  // namespace
-
 void InterpreterCore::escape(uint8_t opcode) {
   const Operand o = decode_modrm();
   if (coprocessor_ == nullptr) return;
@@ -47,7 +39,7 @@ void InterpreterCore::wait() {
       steps_base_ += poll_interval_;
     }
     idle += poll_interval_;
-    if (idle > HUNG_AFTER_STEPS) throw std::runtime_error("WAIT: the coprocessor never became ready");
+    if (idle > HUNG_AFTER_IDLE_STEPS) throw std::runtime_error("WAIT: the coprocessor never became ready");
   }
 }
 

@@ -20,7 +20,7 @@ namespace pc {
 
 void InterpreterCore::invalid_opcode() {
   if (!traits_.traps_invalid_opcodes) unsupported("an opcode this model does not define");
-  interrupt(6, insn_ip_);
+  fault(6);
 }
 
 void InterpreterCore::unsupported(const char* what) const {
@@ -108,7 +108,7 @@ void InterpreterCore::bound() {
   const auto index = static_cast<int16_t>(reg_[o.reg]);
   const auto lower = static_cast<int16_t>(read16(o.base, o.offset));
   const auto upper = static_cast<int16_t>(read_rm_high(o));
-  if (index < lower || index > upper) interrupt(5, insn_ip_);
+  if (index < lower || index > upper) fault(5);
 }
 
 void InterpreterCore::imul_immediate(bool byte_immediate) {

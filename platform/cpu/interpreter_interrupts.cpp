@@ -4,7 +4,9 @@
 // `interrupt`. A vector that still points at its stub (BIOS_SEGMENT:4n) is the PC's service:
 // the sink runs it at once on the current registers. Any other vector is entered as the
 // processor does: FLAGS, CS and IP pushed, IF and TF cleared.
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "platform/cpu/interpreter_core.h"
 
@@ -16,8 +18,14 @@ namespace {
 constexpr uint32_t STUBS_BEGIN = uint32_t{BIOS_SEGMENT} << 4;
 constexpr uint32_t STUBS_END = STUBS_BEGIN + 4 * 256;
 
-// How long a processor that can never be woken may idle before it is reported as hung.
-constexpr uint64_t HUNG_AFTER_STEPS = uint64_t{1} << 36;
+const char* fault_name(uint8_t vector) {
+  switch (vector) {
+    case 0: return "divide error";
+    case 5: return "BOUND range exceeded";
+    case 6: return "invalid opcode";
+    default: return "processor exception";
+  }
+}
 
 }  // namespace
 
@@ -25,7 +33,7 @@ void InterpreterCore::interrupt(uint8_t vector, uint16_t return_ip) {
   const uint16_t entry = static_cast<uint16_t>(4 * vector);
   const uint16_t offset = read16(0, entry);
   const uint16_t segment = read16(0, static_cast<uint16_t>(entry + 2));
-  if (segment == BIOS_SEGMENT && offset == entry) {
+  if (is_service_stub(vector, segment, offset)) {
     ip_ = return_ip;
     service(vector);
     return;
@@ -35,6 +43,28 @@ void InterpreterCore::interrupt(uint8_t vector, uint16_t return_ip) {
   push16(return_ip);
   flags_ &= static_cast<uint16_t>(~(flag::IF | flag::TF));
   jump_far(segment, offset);
+}
+
+bool InterpreterCore::is_service_stub(uint8_t vector, uint16_t segment, uint16_t offset) const {
+  if (segment != BIOS_SEGMENT || offset != 4 * vector) return false;
+  const uint32_t stub = STUBS_BEGIN + offset;
+  return mem_[stub] == SERVICE_STUB_OPCODE && mem_[stub + 1] == vector;
+}
+
+// A fault returns to the instruction that raised it. A service that just returns would raise it
+// again for ever, so that is reported instead.
+void InterpreterCore::fault(uint8_t vector) {
+  const uint16_t cs = sreg_[CS];
+  const uint16_t at = insn_ip_;
+  const bool to_service = is_service_stub(vector, read16(0, static_cast<uint16_t>(4 * vector + 2)),
+                                          read16(0, static_cast<uint16_t>(4 * vector)));
+  interrupt(vector, at);
+  if (to_service && sreg_[CS] == cs && ip_ == at) {
+    char where[32];
+    std::snprintf(where, sizeof where, " at %04X:%04X", cs, at);
+    throw std::runtime_error(std::string(traits_.name) + ": " + fault_name(vector) + where +
+                             " with no handler to resolve it");
+  }
 }
 
 // The sink sees and may change every register; a C++ exception it throws leaves through `call`.
@@ -91,7 +121,7 @@ void InterpreterCore::idle_until_interrupt(uint16_t resume_ip) {
     throw std::runtime_error("HLT with interrupts disabled or no interrupt source: the processor would never resume");
   }
   for (uint64_t idle = 0; !idle_step(resume_ip); idle += poll_interval_) {
-    if (idle > HUNG_AFTER_STEPS) throw std::runtime_error("HLT: no hardware interrupt arrived");
+    if (idle > HUNG_AFTER_IDLE_STEPS) throw std::runtime_error("HLT: no hardware interrupt arrived");
   }
 }
 

@@ -136,6 +136,11 @@ TEST(Control, DivideErrorReachesTheService) {
   EXPECT_EQ(m.sink.calls[1].vector, 0);
 }
 
+TEST(Control, AFaultThatTheServiceDoesNotResolveIsReported) {
+  Machine m(CpuModel::i80386);
+  EXPECT_THROW(m.run({0xF6, 0xF3}), std::runtime_error);  // DIV BL, BL = 0: it would fault for ever
+}
+
 TEST(Control, IntoAndInt3) {
   Machine m;
   m.run({0xCE, 0xB0, 0x7F, 0x04, 0x01, 0xCE, 0xCC});  // INTO; MOV AL, 7Fh; ADD AL, 1; INTO; INT 3
