@@ -170,9 +170,10 @@ void Pc::call(const CodeSegment& code, uint16_t entry, Regs& regs) {
 
 void Pc::present(bool force) {
   const int64_t now = monotonic_us();
-  if (!force && (now - last_present_us_ < FRAME_US || video_->generation() == last_present_generation_)) return;
+  // Programs may write the video memory directly, so every frame goes to the frontend, which
+  // compares the cells with what it last drew and sends only the changes.
+  if (!force && now - last_present_us_ < FRAME_US) return;
   last_present_us_ = now;
-  last_present_generation_ = video_->generation();
   frontend_->present(*video_);
 }
 

@@ -145,7 +145,6 @@ class Pc : public InterruptSink {
   uint16_t data_segment_ = 0;
   uint16_t sp_ = 0;
   int64_t last_present_us_ = 0;
-  uint64_t last_present_generation_ = ~uint64_t{0};
 };
 
 // A block of the program's 16-bit stack, as a C function's local variables would take it: the

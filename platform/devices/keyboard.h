@@ -34,6 +34,8 @@ class Keyboard {
   static constexpr size_t CAPACITY = 15;  // the BIOS buffer holds 15 keys; more are dropped
 
   void push(Key k);
+  // Empties the BIOS buffer; keys still in the source (not yet typed) stay there.
+  void clear() { buffer_.clear(); }
   std::optional<Key> peek();
   std::optional<Key> pop();
   // Blocks until a key is ready; false when the input has ended.

@@ -56,7 +56,6 @@ void VideoAdapter::set_mode(uint8_t mode) {
   } else {
     std::fill(vram, vram + 0x4000, 0);
   }
-  ++generation_;
 }
 
 uint8_t VideoAdapter::mode() const { return bda8(bda::VIDEO_MODE); }
@@ -70,7 +69,6 @@ void VideoAdapter::set_active_page(uint8_t page) {
   if (!is_text_mode() || page >= pages) return;
   set_bda8(bda::ACTIVE_PAGE, page);
   set_bda16(bda::PAGE_START, static_cast<uint16_t>(page * bda16(bda::PAGE_SIZE)));
-  ++generation_;
 }
 
 CursorPos VideoAdapter::cursor(uint8_t page) const {
@@ -80,14 +78,16 @@ CursorPos VideoAdapter::cursor(uint8_t page) const {
 
 void VideoAdapter::set_cursor(uint8_t page, CursorPos pos) {
   set_bda16(static_cast<uint16_t>(bda::CURSOR_POS + 2 * (page & 7)), static_cast<uint16_t>(pos.row << 8 | pos.col));
-  ++generation_;
 }
 
 uint16_t VideoAdapter::cursor_type() const { return bda16(bda::CURSOR_TYPE); }
 void VideoAdapter::set_cursor_type(uint16_t type) {
   set_bda16(bda::CURSOR_TYPE, type);
-  ++generation_;
 }
+
+// The BIOS data area words that locate a cell can hold anything a program wrote there; no cell
+// lies beyond the adapter's 32K window.
+uint32_t VideoAdapter::video_end() const { return Memory::linear(segment(), 0) + 0x8000; }
 
 uint32_t VideoAdapter::page_base(uint8_t page) const {
   return Memory::linear(segment(), 0) + (page & 7) * uint32_t{bda16(bda::PAGE_SIZE)};
@@ -96,15 +96,16 @@ uint32_t VideoAdapter::page_base(uint8_t page) const {
 Cell VideoAdapter::cell(uint8_t page, int row, int col) const {
   if (row < 0 || row >= ROWS || col < 0 || col >= columns()) return Cell{};
   const uint32_t a = page_base(page) + (row * columns() + col) * 2;
+  if (a + 1 >= video_end()) return Cell{};
   return {memory_.read8(a), memory_.read8(a + 1)};
 }
 
 void VideoAdapter::put_cell(uint8_t page, int row, int col, Cell c) {
   if (row < 0 || row >= ROWS || col < 0 || col >= columns()) return;
   const uint32_t a = page_base(page) + (row * columns() + col) * 2;
+  if (a + 1 >= video_end()) return;
   memory_.write8(a, c.ch);
   memory_.write8(a + 1, c.attr);
-  ++generation_;
 }
 
 void VideoAdapter::put_char(uint8_t page, int row, int col, uint8_t ch) {
@@ -142,13 +143,11 @@ void VideoAdapter::set_pixel(int x, int y, bool on) {
   const uint32_t a = Memory::linear(segment(), static_cast<uint16_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 8));
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
   memory_.write8(a, on ? (memory_.read8(a) | bit) : (memory_.read8(a) & ~bit));
-  ++generation_;
 }
 
 uint8_t VideoAdapter::border_colour() const { return bda8(bda::PALETTE) & 0x0F; }
 void VideoAdapter::set_border_colour(uint8_t colour) {
   set_bda8(bda::PALETTE, static_cast<uint8_t>((bda8(bda::PALETTE) & 0xF0) | (colour & 0x0F)));
-  ++generation_;
 }
 
 }  // namespace pc

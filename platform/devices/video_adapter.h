@@ -81,12 +81,9 @@ class VideoAdapter {
   uint8_t border_colour() const;
   void set_border_colour(uint8_t colour);
 
-  // Changes since the frontend last looked: counts every write through the services, so a
-  // frontend can skip work when nothing happened. Direct writes to video memory do not count.
-  uint64_t generation() const { return generation_; }
-
  private:
   uint32_t page_base(uint8_t page) const;
+  uint32_t video_end() const;
   uint8_t bda8(uint16_t off) const { return memory_.read8(Memory::linear(bda::SEGMENT, off)); }
   void set_bda8(uint16_t off, uint8_t v) { memory_.write8(Memory::linear(bda::SEGMENT, off), v); }
   uint16_t bda16(uint16_t off) const { return memory_.read16(Memory::linear(bda::SEGMENT, off)); }
@@ -94,7 +91,6 @@ class VideoAdapter {
 
   Memory& memory_;
   AdapterType type_;
-  uint64_t generation_ = 0;
 };
 
 }  // namespace pc

@@ -142,8 +142,7 @@ void dos_console_services(Pc& pc, Regs& r) {
       break;
     }
     case 0x0C: {  // clear the keyboard buffer, then run input function AL
-      while (pc.keyboard().pop()) {
-      }
+      pc.keyboard().clear();
       pc.dos().pending_scan = 0;
       const uint8_t function = r.al();
       if (function == 0x01 || function == 0x06 || function == 0x07 || function == 0x08 || function == 0x0A) {

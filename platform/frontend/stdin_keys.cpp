@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 
 #include "platform/frontend/key_decoder_tables.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr size_t READ_CHUNK_BYTES = 4096;
 constexpr Key ENTER{0x1C, 0x0D};
+
+int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1'000'000;
+}
 
 }  // namespace
 
@@ -49,9 +57,13 @@ void StdinKeys::decode(std::span<const uint8_t> bytes) {
 void StdinKeys::deliver_key(Keyboard& keyboard) {
   keyboard.push(keys_.front());
   keys_.pop_front();
+  polling_since_ms_ = -1;
 }
 
 void StdinKeys::poll(Keyboard& keyboard) {
+  const int64_t now = monotonic_ms();
+  if (polling_since_ms_ < 0) polling_since_ms_ = now;
+  if (now - polling_since_ms_ < POLL_PATIENCE_MS) return;
   if (keys_.empty() && !ended_) read_input(0);
   if (!keys_.empty()) deliver_key(keyboard);
 }

@@ -4,6 +4,12 @@
 // CR LF: either is one Enter (0Dh). Bytes from 80h are characters without a key (scan code 0).
 // At the end of the input `wait` returns false, which the PC takes as the break key, so that no
 // program waits forever on an input that has ended.
+//
+// The input stands for a person typing the answers, so a key is there only once the program
+// waits for one: a blocking read takes the next key at once, while a program that only looks
+// whether a key is ready (DOS function 0Bh) sees one after it has looked for POLL_PATIENCE_MS.
+// A program that throws away the keys typed before its question therefore does not throw away
+// the answers that follow in the file, and a program that polls for a key still gets it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,8 @@ namespace pc {
 
 class StdinKeys : public KeySource {
  public:
+  static constexpr int64_t POLL_PATIENCE_MS = 50;
+
   explicit StdinKeys(int fd = 0) : fd_(fd) {}
 
   // One key moves into the buffer per call and the rest wait here, so no byte of the input is
@@ -32,6 +40,7 @@ class StdinKeys : public KeySource {
   std::deque<Key> keys_;
   bool after_cr_ = false;  // the last byte was a CR, so an LF now ends the same line
   bool ended_ = false;
+  int64_t polling_since_ms_ = -1;  // when the program began looking for a key without waiting
 };
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,22 @@ TEST_F(StdinKeysTest, EndOfInputEndsEveryLaterWait) {
 
 TEST_F(StdinKeysTest, PollDoesNotWaitForAnInputThatIsStillOpen) {
   EXPECT_EQ(keyboard_.peek(), std::nullopt);  // returns at once: nothing written, input open
-  write_input("n");
-  EXPECT_EQ(keyboard_.peek(), (Key{0x31, 'n'}));
+}
+
+TEST_F(StdinKeysTest, AKeyIsReadyOnlyOnceTheProgramLooksForIt) {
+  write_input("yn");
+  // A program discarding keys typed before its question finds none: the answers are still to come.
+  EXPECT_EQ(keyboard_.peek(), std::nullopt);
+  // A blocking read takes the next answer at once.
+  ASSERT_TRUE(keyboard_.wait());
+  EXPECT_EQ(keyboard_.pop(), (Key{0x15, 'y'}));
+  // A program that keeps looking sees the next key after a while.
+  std::optional<Key> seen;
+  for (int tries = 0; !seen && tries < 200; ++tries) {
+    seen = keyboard_.peek();
+    if (!seen) usleep(1000);
+  }
+  EXPECT_EQ(seen, (Key{0x31, 'n'}));
 }
 
 }  // namespace
