@@ -3,6 +3,7 @@
 // [BP-2] to [BP-8] are the memory operands.
     .intel_syntax noprefix
     .code16
+    .arch i8086, nojumps
     .section .rodata
 
     .globl zorab21_loops, zorab21_loops_end

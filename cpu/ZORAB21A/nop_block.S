@@ -4,6 +4,7 @@
 // reaches only 127 bytes, so the jumps back over the block are near JMPs behind a JZ.
     .intel_syntax noprefix
     .code16
+    .arch i8086, nojumps
     .section .rodata
 
     .globl zorab21a_nop_passes, zorab21a_nop_passes_end, zorab21a_ready
