@@ -88,9 +88,8 @@ bool check_launch_token(pc::Pc& pc, const pc::Arguments& args, std::string_view 
 
 void time_passes_for_parent(pc::Pc& pc, const pc::Arguments& args, const std::function<void(int16_t count)>& passes) {
   if (args.size() < COMPANION_ARGUMENTS) return;  // check_launch_token refused this command line
-  const int16_t count = decimal_value(args[2]);
   stopwatch_start(pc);
-  passes(count);
+  passes(decimal_value(args[2]));  // the count is read on the stopwatch, as the suite always did
   const uint16_t elapsed = stopwatch_stop(pc);
   const pc::FarPtr result_word{static_cast<uint16_t>(decimal_value(args[3])), static_cast<uint16_t>(decimal_value(args[4]))};
   write_far_word(pc.memory(), result_word, elapsed);

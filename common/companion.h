@@ -45,9 +45,9 @@ void print_load_failure(pc::Pc& pc, std::string_view name);
 // touched then.
 bool check_launch_token(pc::Pc& pc, const pc::Arguments& args, std::string_view refusal);
 
-// Companion side, then: runs `passes` with the count of argv[2] between stopwatch_start and
-// stopwatch_stop (a count of 0 or less must do no work) and writes the elapsed time into the
-// parent's word at argv[3]:argv[4].
+// Companion side, then: starts the stopwatch, reads the count of argv[2], runs `passes` with it
+// (a count of 0 or less must do no work), stops the stopwatch and writes the elapsed time into
+// the parent's word at argv[3]:argv[4].
 void time_passes_for_parent(pc::Pc& pc, const pc::Arguments& args, const std::function<void(int16_t count)>& passes);
 
 }  // namespace kw

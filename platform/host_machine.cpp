@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/exec/host_launcher.h"
 #include "platform/frontend/stdin_keys.h"
 #include "platform/frontend/terminal_frontend.h"
 
@@ -15,7 +16,8 @@ std::unique_ptr<Printer> host_printer(const std::string& setting) {
 }
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
-// of the configuration, and the real processor where it can run 16-bit code.
+// of the configuration, the real processor where it can run 16-bit code, and real processes for
+// the programs it starts.
 HostMachine host_machine(const PcConfig& config) {
   HostMachine host;
   Machine& m = host.machine;
@@ -23,6 +25,7 @@ HostMachine host_machine(const PcConfig& config) {
   m.adapter = config.adapter;
   m.printer = host_printer(config.printer);
   m.engine = engine_for(config.engine);
+  m.launcher = host_program_launcher();
 
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const bool use_terminal = config.frontend == FrontendKind::terminal ||

@@ -5,7 +5,6 @@
 
 #include "platform/config.h"
 #include "platform/exec/child_context.h"
-#include "platform/exec/host_launcher.h"
 #include "platform/frontend/host_signals.h"
 #include "platform/host_machine.h"
 
@@ -30,7 +29,6 @@ int host_main(int argc, char** argv, const ProgramMain& program) {
     // A child program leaves the terminal and the screen to its parent, which draws it.
     if (child) config.frontend = FrontendKind::none;
     HostMachine host = host_machine(config);
-    host.machine.launcher = host_program_launcher();
     if (child) attach_to_parent(host.machine, *child);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
