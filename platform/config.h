@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/cpu/engines.h"
+#include "platform/devices/ems_board.h"
+#include "platform/devices/extended_memory.h"
 #include "platform/devices/video_adapter.h"
 
 namespace pc {
@@ -23,9 +25,9 @@ struct PcConfig {
   AdapterType adapter = AdapterType::colour;
   EngineKind engine = EngineKind::automatic;        // native where it works
   std::string printer = "file:lpt1.prn";            // file:PATH, device:PATH or command:COMMAND
-  uint32_t ems_kb = 2048;                           // 0: no expanded memory manager
+  uint32_t ems_kb = DEFAULT_EMS_KB;                 // 0: no expanded memory manager
   uint32_t ems_pages_in_use = 0;                    // pages other programs already hold
-  uint32_t extended_kb = 15360;                     // above 1 MB; 0: none
+  uint32_t extended_kb = DEFAULT_EXTENDED_KB;       // above 1 MB; 0: none
 };
 
 struct ConfigError : std::runtime_error {

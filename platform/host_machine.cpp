@@ -26,6 +26,9 @@ HostMachine host_machine(const PcConfig& config) {
   m.printer = host_printer(config.printer);
   m.engine = engine_for(config.engine);
   m.launcher = host_program_launcher();
+  m.ems_kb = config.ems_kb;
+  m.ems_pages_in_use = config.ems_pages_in_use;
+  m.extended_kb = config.extended_kb;
 
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const bool use_terminal = config.frontend == FrontendKind::terminal ||
