@@ -46,24 +46,21 @@ TEST_P(Models, PushSpPushesTheOldValueFrom80286On) {
 }
 
 // MOV EAX, 2E500003h: the 80386 loads AX with 3; the 80186 and 80286 raise INT 6 with the
-// prefix as return address.
-TEST_P(Models, OperandSizePrefix) {
-  if (GetParam().generation == 0) GTEST_SKIP() << "66h is a conditional jump on the 8086 (its own test)";
-  Machine m(GetParam().model);
-  m.sink.on_service = [](uint8_t vector, Regs& r) {
-    if (vector == 6) {
+// prefix as return address (the service here answers 2 and skips the instruction). On the 8086
+// class 66h is a conditional jump (Models8086 below).
+TEST(ModelsFrom80186, OperandSizePrefix) {
+  const std::pair<CpuModel, uint16_t> cases[] = {
+      {CpuModel::i80186, 2}, {CpuModel::i80188, 2}, {CpuModel::i80286, 2}, {CpuModel::i80386, 3}};
+  for (const auto& [model, ax] : cases) {
+    Machine m(model);
+    m.sink.on_service = [](uint8_t vector, Regs& r) {
+      if (vector != 6) return;
+      EXPECT_EQ(r.ip, 0);
       r.ax = 2;
       r.ip = static_cast<uint16_t>(r.ip + 6);
-    }
-  };
-  const Regs r = m.run({0x66, 0xB8, 0x03, 0x00, 0x50, 0x2E});
-  if (GetParam().generation == 3) {
-    EXPECT_EQ(r.ax, 3);
-    EXPECT_TRUE(m.sink.calls.empty());
-  } else {
-    EXPECT_EQ(r.ax, 2);
-    ASSERT_EQ(m.sink.calls.size(), 1u);
-    EXPECT_EQ(m.sink.calls[0].regs.ip, 0);
+    };
+    EXPECT_EQ(m.run({0x66, 0xB8, 0x03, 0x00, 0x50, 0x2E}).ax, ax) << static_cast<int>(model);
+    EXPECT_EQ(m.sink.calls.size(), ax == 2 ? 1u : 0u);
   }
 }
 
