@@ -1,5 +1,6 @@
 #include "platform/host_machine.h"
 
+#include <cpuid.h>
 #include <unistd.h>
 
 #include "platform/exec/host_launcher.h"
@@ -7,6 +8,18 @@
 #include "platform/frontend/terminal_frontend.h"
 
 namespace pc {
+
+namespace {
+
+// The host's own answer to the BIOS's equipment question: CPUID leaf 1, EDX bit 0 (an x87 on
+// the chip).
+bool host_has_coprocessor() {
+  constexpr unsigned CPUID_EDX_FPU = 1u << 0;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & CPUID_EDX_FPU) != 0;
+}
+
+}  // namespace
 
 std::unique_ptr<Printer> host_printer(const std::string& setting) {
   const size_t colon = setting.find(':');
@@ -29,6 +42,7 @@ HostMachine host_machine(const PcConfig& config) {
   m.ems_kb = config.ems_kb;
   m.ems_pages_in_use = config.ems_pages_in_use;
   m.extended_kb = config.extended_kb;
+  m.coprocessor_installed = host_has_coprocessor();
 
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const bool use_terminal = config.frontend == FrontendKind::terminal ||

@@ -58,6 +58,7 @@ Pc::Pc(Machine machine)
     install_bios();
     video_ = std::make_unique<VideoAdapter>(*memory_, machine.adapter);
     if (machine.adapter == AdapterType::monochrome) bios_set_monochrome_equipment(*this);
+    bios_set_coprocessor_equipment(*this, machine.coprocessor_installed);
   }
   engine_ = machine.engine(*memory_, *this);
 }

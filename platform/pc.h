@@ -58,6 +58,8 @@ struct Machine {
   uint32_t ems_kb = DEFAULT_EMS_KB;
   uint32_t ems_pages_in_use = 0;
   uint32_t extended_kb = DEFAULT_EXTENDED_KB;
+  // What the BIOS equipment list (INT 11h) says of the coprocessor socket.
+  bool coprocessor_installed = true;
 };
 
 // Thrown to end the running program from anywhere inside it (a DOS terminate call, a break);

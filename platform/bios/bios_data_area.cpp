@@ -32,6 +32,13 @@ void bios_set_monochrome_equipment(Pc& pc) {
   m.write16(a, static_cast<uint16_t>((m.read16(a) & ~0x0030) | EQUIP_VIDEO_MONOCHROME));
 }
 
+void bios_set_coprocessor_equipment(Pc& pc, bool installed) {
+  Memory& m = pc.memory();
+  const uint32_t a = Memory::linear(bda::SEGMENT, bda::EQUIPMENT);
+  const uint16_t others = static_cast<uint16_t>(m.read16(a) & ~EQUIP_COPROCESSOR);
+  m.write16(a, installed ? static_cast<uint16_t>(others | EQUIP_COPROCESSOR) : others);
+}
+
 void bios_equipment(Pc& pc, Regs& r) { r.ax = pc.memory().read16(Memory::linear(bda::SEGMENT, bda::EQUIPMENT)); }
 
 void bios_memory_size(Pc& pc, Regs& r) { r.ax = pc.memory().read16(Memory::linear(bda::SEGMENT, BDA_MEMORY_SIZE_KB)); }

@@ -26,6 +26,7 @@ Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptK
   m.ems_kb = options.ems_kb;
   m.ems_pages_in_use = options.ems_pages_in_use;
   m.extended_kb = options.extended_kb;
+  m.coprocessor_installed = options.coprocessor_installed;
   return m;
 }
 

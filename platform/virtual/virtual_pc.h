@@ -17,6 +17,7 @@ struct VirtualPcOptions {
   uint32_t ems_kb = DEFAULT_EMS_KB;
   uint32_t ems_pages_in_use = 0;
   uint32_t extended_kb = DEFAULT_EXTENDED_KB;
+  bool coprocessor_installed = true;  // the BIOS equipment list's coprocessor bit
 };
 
 class VirtualPc {
