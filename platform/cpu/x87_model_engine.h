@@ -1,0 +1,29 @@
+// The processors of the virtual PC as a test chooses them: the interpreter as one of the eight
+// processor models, an x87 model in the coprocessor socket or none, and the timer's tick as
+// hardware interrupt 8.
+//
+// Time is the interpreter's steps taken as microseconds, so a tick comes every 54925 steps (the
+// PC's 18.2 a second); a tick that falls due while interrupts are disabled waits for them, and
+// ticks missed meanwhile are lost, as the interrupt controller holds one request per line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/cpu/interpreter.h"
+#include "platform/cpu/x87_model.h"
+#include "platform/pc.h"
+
+namespace pc {
+
+inline constexpr uint64_t STEPS_PER_TIMER_TICK = 54925;
+
+struct ProcessorModels {
+  CpuModel cpu = CpuModel::i80386;
+  std::optional<X87ModelOptions> coprocessor;   // none: the socket is empty
+  std::optional<uint16_t> machine_status_word;  // none: the processor model's own
+};
+
+EngineFactory modelled_engine(const ProcessorModels& models);
+
+}  // namespace pc
