@@ -83,7 +83,9 @@ class PhysicalMemory {
   Run run_at(uint32_t address, uint32_t wanted) const {
     if (address < EXTENDED_MEMORY_BASE) return {memory_.at(address), std::min(wanted, EXTENDED_MEMORY_BASE - address)};
     const uint32_t offset = address - EXTENDED_MEMORY_BASE;
-    if (offset < extended_.size_bytes()) return {extended_.at(offset), std::min(wanted, extended_.size_bytes() - offset)};
+    if (offset < extended_.size_bytes()) {
+      return {extended_.at(offset), std::min(wanted, extended_.size_bytes() - offset)};
+    }
     return {nullptr, std::min(wanted, ADDRESS_MASK + 1 - address)};
   }
 

@@ -90,10 +90,13 @@ EmsStatus EmsBoard::release(uint16_t handle) {
 EmsStatus EmsBoard::map(uint16_t handle, uint16_t logical_page, uint8_t physical_page) {
   if (!open(handle)) return EmsStatus::invalid_handle;
   if (physical_page >= EMS_PHYSICAL_PAGES) return EmsStatus::physical_page_out_of_range;
-  if (logical_page == EMS_UNMAP_PAGE) return show(physical_page, std::nullopt) ? EmsStatus::ok : EmsStatus::internal_error;
-  const std::vector<uint16_t>& owned = *handles_[handle];
-  if (logical_page >= owned.size()) return EmsStatus::logical_page_out_of_range;
-  return show(physical_page, owned[logical_page]) ? EmsStatus::ok : EmsStatus::internal_error;
+  std::optional<uint16_t> board_page;
+  if (logical_page != EMS_UNMAP_PAGE) {
+    const std::vector<uint16_t>& owned = *handles_[handle];
+    if (logical_page >= owned.size()) return EmsStatus::logical_page_out_of_range;
+    board_page = owned[logical_page];
+  }
+  return show(physical_page, board_page) ? EmsStatus::ok : EmsStatus::internal_error;
 }
 
 // One mmap over the physical page: the board's page, or the PC's own memory file at that address.

@@ -10,7 +10,9 @@
 namespace pc {
 
 ExtendedMemory::ExtendedMemory(uint32_t size_kb) : size_kb_(size_kb) {
-  if (size_kb > EXTENDED_MEMORY_MAX_KB) throw std::invalid_argument("extended memory ends at 16 MB, the AT's 24 address bits");
+  if (size_kb > EXTENDED_MEMORY_MAX_KB) {
+    throw std::invalid_argument("extended memory ends at 16 MB, the AT's 24 address bits");
+  }
   if (size_kb == 0) return;
   fd_ = memfd_create("pc-extended-memory", 0);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "memfd_create for extended memory");

@@ -112,7 +112,8 @@ TEST(ExtendedMemory, AddressesPastTheStoreReadAsFFAndTakeNoWrites) {
 
   const Regs read = move(pc, {end - 32, 63}, {0x20000, 63}, 32);  // half in the store, half past it
   EXPECT_FALSE(read.carry());
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(pc.memory().at(0x20000)), 64), std::string(32, 'e') + std::string(32, '\xFF'));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(pc.memory().at(0x20000)), 64),
+            std::string(32, 'e') + std::string(32, '\xFF'));
 
   std::memset(pc.memory().at(0x20000), 'w', 64);
   const Regs write = move(pc, {0x20000, 63}, {end - 16, 63}, 32);

@@ -51,7 +51,8 @@ TEST(WaitSeconds, WaitsFiftyFourTicksButNeverPastMidnight) {
 // An INT 15h handler that answers function 88h with AX and the carry flag: MOV AX,n; CLC or
 // STC; RETF 2 (the flags it sets go back to the caller).
 std::vector<uint8_t> size_handler(uint16_t kb, bool carry) {
-  return {0xB8, static_cast<uint8_t>(kb), static_cast<uint8_t>(kb >> 8), carry ? uint8_t{0xF9} : uint8_t{0xF8}, 0xCA, 0x02, 0x00};
+  const uint8_t carry_flag = carry ? 0xF9 : 0xF8;
+  return {0xB8, static_cast<uint8_t>(kb), static_cast<uint8_t>(kb >> 8), carry_flag, 0xCA, 0x02, 0x00};
 }
 
 TEST(ExtMemoryKb, BelievesOnlyWhatAnAtCanHave) {

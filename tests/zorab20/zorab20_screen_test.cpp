@@ -61,7 +61,9 @@ Outcome run(pc::VirtualPc& vpc, const Scenario& scenario) {
   outcome.status = vpc.run(
       [&](pc::Pc& pc, const pc::Arguments& args) {
         pc.keyboard().set_source(&typed);
-        for (const char ch : scenario.keys_before) pc.keyboard().push(pc::Key{pc::scan_code_of(ch), static_cast<uint8_t>(ch)});
+        for (const char ch : scenario.keys_before) {
+          pc.keyboard().push(pc::Key{pc::scan_code_of(ch), static_cast<uint8_t>(ch)});
+        }
         if (scenario.before) scenario.before(pc);
         std::optional<pc::StackFrame> used;
         if (scenario.stack_used) used.emplace(pc, scenario.stack_used);
@@ -136,7 +138,8 @@ const std::string EXT_WRITE = "\tExtended Write:\t\t  0.01 \t\t    N/A\t\t 1164.
 
 // The whole screen: the text above, the two inventory lines, a blank row (the warning's place
 // when there was one), the headers and the result rows.
-std::vector<std::string> screen(const std::string& ems, const std::string& ext, const std::vector<std::string>& results) {
+std::vector<std::string> screen(const std::string& ems, const std::string& ext,
+                                const std::vector<std::string>& results) {
   std::vector<std::string> rows = rows_above_inventory();
   rows.push_back(ems);
   rows.push_back(ext);
@@ -305,7 +308,8 @@ TEST(Zorab20, TheExtendedWriteChangesExactlyTheRecordsTheTableNamesAndTheReadCha
     const Outcome outcome = run(vpc, {.keys = destructive ? "Y" : "N",
                                       .before =
                                           [](pc::Pc& pc) {
-                                            for (uint32_t i = 0; i < CHECKED_BYTES; ++i) pc.extended_memory().at(i)[0] = pattern(i);
+                                            uint8_t* const extended = pc.extended_memory().at(0);
+                                            for (uint32_t i = 0; i < CHECKED_BYTES; ++i) extended[i] = pattern(i);
                                           },
                                       .after = [&](pc::Pc& pc) { free_pages_after = pc.ems()->free_pages(); }});
     ASSERT_EQ(outcome.status, zorab20::EXIT_DONE);
