@@ -26,7 +26,7 @@ inline constexpr uint16_t EMS_UNMAP_PAGE = 0xFFFF;  // as the logical page: empt
 
 inline constexpr uint32_t DEFAULT_EMS_KB = 2048;  // a well-equipped AT's expanded-memory board
 
-// The manager's status byte (AH), as the expanded-memory specification numbers them.
+// The manager's status byte (AH), numbered as every expanded-memory manager answers them.
 enum class EmsStatus : uint8_t {
   ok = 0x00,
   internal_error = 0x80,
