@@ -99,13 +99,16 @@ TEST(Zorab29EndToEnd, IdentifiesThisMachineAndTimesBothRuns) {
   EXPECT_TRUE(is_result(coprocessor.substr(40))) << coprocessor;
 }
 
-// The host's environment becomes the program's DOS environment, which the second run gets.
+// The host's environment becomes the program's DOS environment, which the second run gets; the
+// first gets the block the parent made, whose "NO87=" has no text.
 TEST(Zorab29EndToEnd, ANo87VariableOfTheHostMakesTheSecondRunEmulatedToo) {
   const EnvironmentVariable no87("NO87", "  Coprocessor disabled by NO87");
   const TerminalRun run = run_zorab29();
   ASSERT_TRUE(run.status) << run.text;
   const int second = row_of(run, "Floating point (with 80387):");
-  ASSERT_GE(second, 0) << run.text;
+  ASSERT_GE(second, 1) << run.text;
+  EXPECT_EQ(run.rows[second - 1].substr(0, 40), label_columns("Floating point (no 80387):"));
+  EXPECT_TRUE(is_result(run.rows[second - 1].substr(40))) << run.rows[second - 1];
   EXPECT_EQ(run.rows[second], label_columns("Floating point (with 80387):") + "Coprocessor disabled by NO87");
   EXPECT_TRUE(is_result(run.rows[second + 1])) << run.rows[second + 1];
 }
