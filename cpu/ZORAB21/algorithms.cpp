@@ -1,5 +1,6 @@
 #include "algorithms.h"
 
+#include "common/random.h"
 #include "common/stopwatch.h"
 
 namespace zorab21 {
@@ -29,10 +30,10 @@ void copy_string(uint8_t* to, const uint8_t* from) {
 }
 
 void fill_strings(uint8_t* slots) {
-  RandomGenerator random;
+  kw::RandomGenerator random;
   for (uint16_t i = 0; i < STRING_COUNT; ++i) {
     uint8_t* slot = slots + i * STRING_SLOT_BYTES;
-    for (uint16_t j = 0; j < STRING_CHARACTERS; ++j) slot[j] = static_cast<uint8_t>(random.next());
+    for (uint16_t j = 0; j < STRING_CHARACTERS; ++j) slot[j] = static_cast<uint8_t>(random.draw());
     slot[STRING_CHARACTERS] = 0;
   }
 }

@@ -16,19 +16,6 @@ inline constexpr uint16_t STRING_FRAME_BYTES = (STRING_COUNT + 1) * STRING_SLOT_
 inline constexpr uint16_t SIEVE_FLAGS = 8191;  // flag i stands for the odd number 2i + 3
 inline constexpr uint16_t SIEVE_PASSES = 10;
 
-// The suite's pseudo-random generator: state = state * 214013 + 2531011 (mod 2^32), each draw
-// bits 16 to 30 of the new state. It starts from state 1, so every run draws the same values.
-class RandomGenerator {
- public:
-  uint16_t next() {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<uint16_t>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_ = 1;
-};
-
 // Fills the 200 slots from a fresh generator (not timed), then times the exchange sort.
 uint16_t string_sort_and_move(pc::Pc& pc);
 // Times `passes` passes of the sieve, each setting all flags and then clearing the multiples.

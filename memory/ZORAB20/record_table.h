@@ -20,20 +20,6 @@ inline constexpr uint16_t ACCESS_COUNT = 16384;
 inline constexpr uint16_t RECORD_TABLE_BYTES = ACCESS_COUNT * 2;
 inline constexpr uint16_t RECORD_SEED = 1;
 
-// The suite's linear congruential generator: state = state * 214013 + 2531011 (mod 2^32), each
-// draw bits 16 to 30 of the new state (0 to 32767).
-class RandomGenerator {
- public:
-  explicit RandomGenerator(uint32_t seed) : state_(seed) {}
-  uint16_t draw() {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<uint16_t>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_;
-};
-
 // The 16,384 record numbers (0 to 4095) from a generator seeded with 1, as words at `table`.
 void fill_record_table(pc::Memory& memory, uint32_t table);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/random.h"
 #include "platform/virtual/virtual_pc.h"
 #include "record_table.h"
 
@@ -296,7 +297,7 @@ TEST(Zorab20, TheExtendedWriteChangesExactlyTheRecordsTheTableNamesAndTheReadCha
   constexpr uint32_t TESTED_BYTES = 256 * 1024;
   constexpr uint32_t CHECKED_BYTES = 2 * TESTED_BYTES;
   std::set<uint32_t> named;
-  zorab20::RandomGenerator random(1);
+  kw::RandomGenerator random(1);
   for (int k = 0; k < zorab20::ACCESS_COUNT; ++k) named.insert(random.draw() & 0x0FFF);
   // local_record holds the record that the extended read read last when the write copies it out.
   constexpr uint32_t LAST_READ = 2335;

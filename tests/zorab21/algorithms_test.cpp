@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/random.h"
 #include "platform/virtual/virtual_pc.h"
 
 namespace {
@@ -47,10 +48,10 @@ TEST(StringSortAndMove, SortsTheSameGeneratedStringsIntoAscendingUnsignedOrderOn
   EXPECT_EQ(first, second);
 
   std::vector<std::string> generated;
-  zorab21::RandomGenerator random;
+  kw::RandomGenerator random;
   for (uint16_t i = 0; i < zorab21::STRING_COUNT; ++i) {
     std::string slot;
-    for (int j = 0; j < 15; ++j) slot += static_cast<char>(random.next());
+    for (int j = 0; j < 15; ++j) slot += static_cast<char>(random.draw());
     generated.emplace_back(slot.c_str());  // up to a generated 0
   }
   std::sort(generated.begin(), generated.end(), unsigned_less);
