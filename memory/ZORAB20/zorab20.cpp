@@ -88,12 +88,14 @@ void ask_about_extended_write(pc::Pc& pc) {
     print(pc, "o -- Test will do non-destructive reads only.");
     wait_seconds(pc, ANSWER_WAIT_SECONDS);
   }
-  const uint16_t first = static_cast<uint16_t>(kw::get_cursor_row(pc) - WARNING_ROWS_ABOVE_CURSOR);
-  for (uint16_t row = first; row < first + WARNING_ROWS; ++row) {
-    kw::set_cursor(pc, row, WARNING_COLUMN);
+  // Signed, as the row is a 16-bit int: with the text going to a file the cursor has not moved
+  // from the top, and the rows above it are simply not there.
+  const int first = kw::get_cursor_row(pc) - WARNING_ROWS_ABOVE_CURSOR;
+  for (int row = first; row < first + WARNING_ROWS; ++row) {
+    kw::set_cursor(pc, static_cast<uint16_t>(row), WARNING_COLUMN);
     print(pc, std::string(ERASED_COLUMNS, ' '));
   }
-  kw::set_cursor(pc, first, 0);
+  kw::set_cursor(pc, static_cast<uint16_t>(first), 0);
 }
 
 void conventional_tests(pc::Pc& pc, pc::FarPtr local_record, uint16_t record_table) {

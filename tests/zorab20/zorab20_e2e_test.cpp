@@ -1,8 +1,13 @@
 // zorab20 on a real terminal, as a person runs it: the question answered at the keyboard, the
 // results on the screen, and the terminal given back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,22 @@ TEST(Zorab20EndToEnd, OnAPcWithoutExpandedAndExtendedMemoryItAsksNothing) {
   EXPECT_TRUE(is_result_row(screen.row(19), "Conventional Write:")) << session.screen_text();
   EXPECT_EQ(screen.row(20), "");
   EXPECT_TRUE(test::same_terminal_modes(session.settings_before(), session.settings_now()));
+}
+
+// Answers in a file and results to a file, as a batch run does: the answer is not thrown away
+// with the keys "already typed", and the erasing of the warning, whose rows lie above the top of
+// an untouched screen then, ends.
+TEST(Zorab20EndToEnd, AnswersFromARedirectedInputAndResultsToAFile) {
+  const std::string out = ::testing::TempDir() + "zorab20_batch.txt";
+  const std::string command = "echo y | timeout 60 " + ZORAB20 + " > " + out;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::stringstream text;
+  text << std::ifstream(out).rdbuf();
+  EXPECT_NE(text.str().find("IS THIS OK? Y"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\tExtended Write:\t\t"), std::string::npos) << text.str();
+  std::remove(out.c_str());
 }
 
 }  // namespace
