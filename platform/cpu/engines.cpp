@@ -4,6 +4,7 @@
 
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/native_engine.h"
+#include "platform/cpu/x87_model_engine.h"
 
 namespace pc {
 
@@ -22,13 +23,19 @@ EngineFactory native_engine() {
   };
 }
 
+// The host PC on the interpreter is an 80386 with an 80387 beside it, as the host processor
+// is, and its timer ticks: what the identification finds there matches the equipment list.
+EngineFactory host_interpreter_engine() {
+  return modelled_engine(ProcessorModels{CpuModel::i80386, X87ModelOptions{}, std::nullopt});
+}
+
 EngineFactory engine_for(EngineKind kind) {
   switch (kind) {
     case EngineKind::native: return native_engine();
-    case EngineKind::interpreter: return interpreter_engine();
+    case EngineKind::interpreter: return host_interpreter_engine();
     case EngineKind::automatic: break;
   }
-  return NativeEngine::available() ? native_engine() : interpreter_engine();
+  return NativeEngine::available() ? native_engine() : host_interpreter_engine();
 }
 
 }  // namespace pc

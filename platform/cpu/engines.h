@@ -11,7 +11,8 @@ enum class EngineKind { automatic, native, interpreter };
 EngineFactory interpreter_engine();
 // The real processor, in 16-bit segments. Throws when the kernel or processor cannot do it.
 EngineFactory native_engine();
-// Native where it works, else the interpreter.
+// The engine the host PC runs on: native where it works, else the interpreter as an 80386 with
+// an 80387 and the timer's ticks.
 EngineFactory engine_for(EngineKind kind);
 
 }  // namespace pc
