@@ -1,5 +1,8 @@
 #include "zorab28.h"
 
+#include <string>
+
+#include "common/compiler.h"
 #include "common/console.h"
 #include "common/result_line.h"
 #include "common/screen.h"
@@ -32,12 +35,13 @@ constexpr kw::ResultFormat RESULT_FORMAT{
 
 constexpr const char* TITLE = "\n\t   ZORAB28 Version 1.01: Processor Speed Instruction Mix Test";
 constexpr const char* UNDERLINE = "\n\t   ----------------------------------------------------------\n\n";
+// The five lines of description; %s is the compiler of the 32-bit multiply and divide.
 constexpr const char* DESCRIPTION =
-    "\tThis test measures the speed of the processor by executing a mix of\n"
-    "\t8086/8088 machine instructions that uses every class of instruction.\n"
-    "\tA higher \"Speed Index\" means a faster execution.  The hundredths of\n"
-    "\tseconds may vary slightly when the test is repeated.  Tests using the\n"
-    "\t80286 and 80386 instruction sets have not yet been implemented.\n\n";
+    "\tThis test measures processor speed by executing a mix of 8086/8088\n"
+    "\tmachine instructions of every class and 32-bit arithmetic compiled\n"
+    "\tby %s.  A higher \"Speed Index\" means a faster execution.\n"
+    "\tThe hundredths of seconds may vary when the test is repeated.\n"
+    "\t80286 and 80386 instruction set tests have not yet been implemented.\n\n";
 constexpr const char* LABEL = "\t8086/8088 Instruction Set:\t";
 
 // The main routine's three 32-bit locals, in the program's 16-bit stack as a DOS program keeps
@@ -78,7 +82,7 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   kw::show_banner(pc, args);
   kw::dos_write(pc, TITLE);
   kw::dos_write(pc, UNDERLINE);
-  kw::dos_write(pc, DESCRIPTION);
+  kw::dos_printf(pc, DESCRIPTION, std::string(kw::compiler_name()).c_str());
   kw::print_result_headers(pc, RESULT_FORMAT);
   kw::dos_write(pc, LABEL);
 

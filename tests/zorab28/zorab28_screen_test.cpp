@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/compiler.h"
 #include "platform/virtual/virtual_pc.h"
 
 namespace {
@@ -12,17 +13,17 @@ std::string padded(std::string text) {
 }
 
 // The screen after the run, the last row of which is the result line.
-const char* const SCREEN[] = {
+const std::string SCREEN[] = {
     "                     Kestrelwick Laboratory Benchmark Series ",
     "",
     "           ZORAB28 Version 1.01: Processor Speed Instruction Mix Test",
     "           ----------------------------------------------------------",
     "",
-    "        This test measures the speed of the processor by executing a mix of",
-    "        8086/8088 machine instructions that uses every class of instruction.",
-    "        A higher \"Speed Index\" means a faster execution.  The hundredths of",
-    "        seconds may vary slightly when the test is repeated.  Tests using the",
-    "        80286 and 80386 instruction sets have not yet been implemented.",
+    "        This test measures processor speed by executing a mix of 8086/8088",
+    "        machine instructions of every class and 32-bit arithmetic compiled",
+    "        by " + std::string(kw::compiler_name()) + ".  A higher \"Speed Index\" means a faster execution.",
+    "        The hundredths of seconds may vary when the test is repeated.",
+    "        80286 and 80386 instruction set tests have not yet been implemented.",
     "",
     "                                                   Speed Index   Speed Index",
     "                                        Time in    Relative to   Relative to",
