@@ -15,23 +15,11 @@
 #include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
 #include "platform/pc.h"
+#include "tests/support/working_directory.h"
 
 namespace {
 
 const std::string BIN_DIR = KW_BIN_DIR;
-
-// The test process's working directory, which stands for the DOS current directory, for the
-// length of a scope.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 pc::Machine host_test_machine() {
   pc::Machine m;
@@ -80,7 +68,7 @@ TEST(HostProgramLauncher, FindsAnExecutableOfTheCurrentDirectoryWhateverItsCaseA
       {"OTHER", "Other.Exe"},       {"SUB.EXE", ""},          {"ZORAB21.EXE", ""},
   };
   {
-    WorkingDirectory cwd(dir);
+    test::WorkingDirectory cwd(dir);
     pc::Pc pc(host_test_machine());
     for (const Case& c : cases) {
       const std::optional<std::string> found = pc.launcher()->find(pc, c.dos_name);
@@ -93,7 +81,7 @@ TEST(HostProgramLauncher, FindsAnExecutableOfTheCurrentDirectoryWhateverItsCaseA
 // The real ZORAB21A, a process of its own, writes into this process's PC memory: here with the
 // parent's stack above 8000h, so the segment travels as a negative number.
 TEST(HostProgramLauncher, TheCompanionProcessWritesIntoTheParentsMemory) {
-  WorkingDirectory cwd(BIN_DIR);
+  test::WorkingDirectory cwd(BIN_DIR);
   pc::Pc pc(host_test_machine());
   // The launcher hands the memory file on explicitly, whatever its close-on-exec flag says.
   fcntl(pc.memory().fd(), F_SETFD, FD_CLOEXEC);

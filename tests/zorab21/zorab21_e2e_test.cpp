@@ -6,22 +6,11 @@
 #include <regex>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/working_directory.h"
 
 namespace {
 
 const std::filesystem::path BIN_DIR = KW_BIN_DIR;
-
-// The process's working directory, which stands for the DOS current directory, for a scope.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 const char* const LABELS[] = {"1. 128K NOP Loop:",         "2. Do-Nothing Loop:",     "3. Integer Add Loop:",
                               "4. Integer Multiply Loop:", "5. String Sort and Move:", "6. Prime Number Sieve:"};
@@ -43,7 +32,7 @@ struct TerminalRun {
 };
 
 TerminalRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& argv) {
-  WorkingDirectory cwd(directory);
+  test::WorkingDirectory cwd(directory);
   test::PtySession session(argv, 30, 80);  // room for the prompt below the 25 rows
   TerminalRun run;
   run.status = session.wait_exit(60000);

@@ -9,22 +9,11 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/working_directory.h"
 
 namespace {
 
 const std::filesystem::path BIN_DIR = KW_BIN_DIR;
-
-// The process's working directory, which stands for the DOS current directory, for a scope.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 // A variable of the test's environment, which the program inherits, for a scope.
 class EnvironmentVariable {
@@ -43,7 +32,7 @@ struct TerminalRun {
 };
 
 TerminalRun run_zorab29() {
-  WorkingDirectory cwd(BIN_DIR);
+  test::WorkingDirectory cwd(BIN_DIR);
   test::PtySession session({(BIN_DIR / "zorab29").string()}, 30, 80);
   TerminalRun run;
   run.status = session.wait_exit(60000);
@@ -114,7 +103,7 @@ TEST(Zorab29EndToEnd, ANo87VariableOfTheHostMakesTheSecondRunEmulatedToo) {
 }
 
 TEST(Zorab29EndToEnd, TheCompanionStartedByHandRefuses) {
-  WorkingDirectory cwd(BIN_DIR);
+  test::WorkingDirectory cwd(BIN_DIR);
   test::PtySession session({(BIN_DIR / "zorab29a").string()}, 30, 80);
   const auto status = session.wait_exit(10000);
   ASSERT_TRUE(status) << session.screen_text();
