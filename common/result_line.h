@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/reference_times.h"
+
 namespace pc {
 class Pc;
 }
@@ -68,5 +70,8 @@ std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint1
 void print_result_headers(pc::Pc& pc, const ResultFormat& format);
 void print_result(pc::Pc& pc, const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference,
                   uint16_t measured);
+inline void print_result(pc::Pc& pc, const ResultFormat& format, References references, uint16_t measured) {
+  print_result(pc, format, references.pc, references.at, measured);
+}
 
 }  // namespace kw

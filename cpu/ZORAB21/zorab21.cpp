@@ -6,6 +6,7 @@
 #include "common/companion.h"
 #include "common/compiler.h"
 #include "common/console.h"
+#include "common/reference_times.h"
 #include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
@@ -21,30 +22,15 @@ constexpr const char* COMPANION_COUNT = "85";
 constexpr const char* TITLE = "\n\t    ZORAB21 -- Processor Speed Benchmark Test -- Version 1.31";
 constexpr const char* UNDERLINE = "\n\t    ---------------------------------------------------------\n\n";
 
-// The PC and AT reference times of each test, in hundredths.
-struct References {
-  uint16_t pc;
-  uint16_t at;
-};
-constexpr References NOP_LOOP{1011, 418};
-constexpr References DO_NOTHING{989, 368};
-constexpr References ADD{994, 214};
-constexpr References MULTIPLY{1000, 121};
-constexpr References STRING_SORT{1060, 291};
-constexpr References SIEVE{1538, 417};
-
 std::string description() {
-  return std::string("\tTests 1 to 4 are loops written directly in machine instructions; each\n"
-                     "\ttakes about 10 seconds on a standard IBM PC.  Tests 5 and 6 are written\n"
-                     "\tin a compiled high-level language: ") +
+  return std::string(
+             "\tTests 1 to 4 are loops written directly in machine instructions; each\n"
+             "\ttakes about 10 seconds on a standard IBM PC.  Tests 5 and 6 are written\n"
+             "\tin a compiled high-level language: ") +
          std::string(kw::compiler_name()) +
          ".\n"
          "\tA higher \"Speed Index\" means a faster execution.  The hundredths of\n"
          "\tseconds may vary slightly when the test is repeated.\n\n";
-}
-
-void print_result(pc::Pc& pc, References references, uint16_t measured) {
-  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, references.pc, references.at, measured);
 }
 
 }  // namespace
@@ -67,19 +53,22 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   if (kw::start_companion(pc, COMPANION, COMPANION_COUNT, address) != 0) {
     kw::print_load_failure(pc, COMPANION);
   } else {
-    print_result(pc, NOP_LOOP, pc.memory().read16(result_word.linear()));
+    kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::NOP_LOOP, pc.memory().read16(result_word.linear()));
   }
 
   kw::dos_write(pc, "\t2. Do-Nothing Loop:\t\t");
-  print_result(pc, DO_NOTHING, do_nothing_loop(pc, loops, DO_NOTHING_OUTER_COUNT));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::DO_NOTHING_LOOP,
+                   do_nothing_loop(pc, loops, DO_NOTHING_OUTER_COUNT));
   kw::dos_write(pc, "\t3. Integer Add Loop:\t\t");
-  print_result(pc, ADD, add_loop(pc, loops, ADD_OUTER_COUNT));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::INTEGER_ADD_LOOP,
+                   add_loop(pc, loops, ADD_OUTER_COUNT));
   kw::dos_write(pc, "\t4. Integer Multiply Loop:\t");
-  print_result(pc, MULTIPLY, multiply_loop(pc, loops, MULTIPLY_OUTER_COUNT));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::INTEGER_MULTIPLY_LOOP,
+                   multiply_loop(pc, loops, MULTIPLY_OUTER_COUNT));
   kw::dos_write(pc, "\t5. String Sort and Move:\t");
-  print_result(pc, STRING_SORT, string_sort_and_move(pc));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::STRING_SORT_AND_MOVE, string_sort_and_move(pc));
   kw::dos_write(pc, "\t6. Prime Number Sieve:\t\t");
-  print_result(pc, SIEVE, prime_sieve(pc, SIEVE_PASSES));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, kw::reference::PRIME_NUMBER_SIEVE, prime_sieve(pc, SIEVE_PASSES));
   return 0;
 }
 

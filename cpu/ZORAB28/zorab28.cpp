@@ -4,6 +4,7 @@
 
 #include "common/compiler.h"
 #include "common/console.h"
+#include "common/reference_times.h"
 #include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr uint16_t PASSES = 1500;
 constexpr int32_t FIRST_OPERAND = 12345678;
 constexpr int32_t SECOND_OPERAND = 87654321;
-constexpr uint16_t PC_REFERENCE = 3213;
-constexpr uint16_t AT_REFERENCE = 895;
 
 // This program's result line has five blanks after the time, and its headers one more blank
 // to match.
@@ -99,7 +98,7 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   }
   const uint16_t elapsed = kw::stopwatch_stop(pc);
 
-  kw::print_result(pc, RESULT_FORMAT, PC_REFERENCE, AT_REFERENCE, elapsed);
+  kw::print_result(pc, RESULT_FORMAT, kw::reference::INSTRUCTION_SET_8086, elapsed);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "common/companion.h"
 #include "common/compiler.h"
 #include "common/console.h"
+#include "common/reference_times.h"
 #include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
@@ -24,14 +25,6 @@ constexpr std::string_view NO87_ENTRY = "NO87=";
 
 constexpr const char* TITLE = "\n\tZORAB29 Version 1.01: Floating Point and Math Coprocessor Test";
 constexpr const char* UNDERLINE = "\n\t--------------------------------------------------------------\n\n";
-
-// The PC and AT reference times of each run, in hundredths.
-struct References {
-  uint16_t pc;
-  uint16_t at;
-};
-constexpr References EMULATED{15522, 3560};
-constexpr References COPROCESSOR{489, 318};
 
 const char* is_or_not(bool yes) { return yes ? "IS" : "is NOT"; }
 
@@ -64,14 +57,13 @@ std::string description() {
 // result word is preset to the overflow value, so that a companion that ends without writing it
 // shows the overflow line rather than whatever the stack held.
 void time_companion(pc::Pc& pc, const pc::StackFrame& result_word, const kw::CompanionAddress& address,
-                    uint16_t environment, References references) {
+                    uint16_t environment, kw::References references) {
   pc.memory().write16(result_word.linear(), kw::ELAPSED_OVERFLOW);
   if (kw::start_companion(pc, COMPANION, COMPANION_COUNT, address, environment) != 0) {
     kw::print_load_failure(pc, COMPANION);
     return;
   }
-  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, references.pc, references.at,
-                   pc.memory().read16(result_word.linear()));
+  kw::print_result(pc, kw::STANDARD_RESULT_FORMAT, references, pc.memory().read16(result_word.linear()));
 }
 
 }  // namespace
@@ -103,12 +95,12 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
     if (environment.segment() == 0) {
       kw::print_load_failure(pc, COMPANION);  // no memory even for the companion's environment
     } else {
-      time_companion(pc, result_word, address, environment.segment(), EMULATED);
+      time_companion(pc, result_word, address, environment.segment(), kw::reference::FLOATING_POINT_EMULATED);
     }
   }
   if (id.fpu_present) {
     kw::dos_printf(pc, "\tFloating point (with %s):\t", fpu_name.c_str());
-    time_companion(pc, result_word, address, 0, COPROCESSOR);
+    time_companion(pc, result_word, address, 0, kw::reference::FLOATING_POINT_COPROCESSOR);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "common/program_statics.h"
+#include "common/reference_times.h"
 #include "common/screen.h"
 #include "conventional_blocks.h"
 #include "ems_calls.h"
@@ -18,15 +19,6 @@
 namespace zorab20 {
 
 namespace {
-
-// Reference times in hundredths: the 4.77 MHz PC's and the 8 MHz AT's (0: no figure).
-struct References {
-  uint16_t pc;
-  uint16_t at;
-};
-constexpr References CONVENTIONAL_REFERENCES{600, 132};
-constexpr References EXPANDED_REFERENCES{1200, 308};
-constexpr References EXTENDED_REFERENCES{0, 1164};
 
 constexpr uint16_t EXPANDED_PAGES_NEEDED = BLOCK_COUNT;
 constexpr uint16_t EXTENDED_KB_NEEDED = 256;
@@ -109,10 +101,10 @@ void conventional_tests(pc::Pc& pc, pc::FarPtr local_record, uint16_t record_tab
   if (allocated < BLOCK_COUNT) {
     print(pc, "\tNot enough Conventional memory!\n");
   } else {
-    kw::print_result(pc, RESULT_FORMAT, CONVENTIONAL_REFERENCES.pc, CONVENTIONAL_REFERENCES.at,
+    kw::print_result(pc, RESULT_FORMAT, kw::reference::CONVENTIONAL_MEMORY,
                      conv_read(pc, local_record, BLOCK_TABLE, record_table, ACCESS_COUNT, RECORD_BYTES));
     print(pc, "\tConventional Write:\t");
-    kw::print_result(pc, RESULT_FORMAT, CONVENTIONAL_REFERENCES.pc, CONVENTIONAL_REFERENCES.at,
+    kw::print_result(pc, RESULT_FORMAT, kw::reference::CONVENTIONAL_MEMORY,
                      conv_write(pc, local_record, BLOCK_TABLE, record_table, ACCESS_COUNT, RECORD_BYTES));
   }
   for (uint16_t b = 0; b < allocated; ++b) free_block(pc, word(pc, static_cast<uint16_t>(BLOCK_TABLE + 2 * b)));
@@ -130,10 +122,10 @@ void expanded_tests(pc::Pc& pc, pc::FarPtr local_record, uint16_t record_table) 
     return;
   }
   const uint16_t frame = ems_page_frame(pc);
-  kw::print_result(pc, RESULT_FORMAT, EXPANDED_REFERENCES.pc, EXPANDED_REFERENCES.at,
+  kw::print_result(pc, RESULT_FORMAT, kw::reference::EXPANDED_MEMORY,
                    ems_read(pc, local_record, frame, record_table, ACCESS_COUNT, RECORD_BYTES, handle));
   print(pc, "\tExpanded Write:\t\t");
-  kw::print_result(pc, RESULT_FORMAT, EXPANDED_REFERENCES.pc, EXPANDED_REFERENCES.at,
+  kw::print_result(pc, RESULT_FORMAT, kw::reference::EXPANDED_MEMORY,
                    ems_write(pc, local_record, frame, record_table, ACCESS_COUNT, RECORD_BYTES, handle));
   ems_release(pc, handle);
 }
@@ -144,11 +136,11 @@ void extended_tests(pc::Pc& pc, pc::FarPtr local_record, uint16_t record_table) 
     print(pc, "\tNot enough extended memory!\n");
     return;
   }
-  kw::print_result(pc, RESULT_FORMAT, EXTENDED_REFERENCES.pc, EXTENDED_REFERENCES.at,
+  kw::print_result(pc, RESULT_FORMAT, kw::reference::EXTENDED_MEMORY,
                    ext_read(pc, local_record, EXTENDED_BASE_HIGH, record_table, ACCESS_COUNT, RECORD_BYTES));
   if (word(pc, DESTRUCTIVE) == 0) return;
   print(pc, "\tExtended Write:\t\t");
-  kw::print_result(pc, RESULT_FORMAT, EXTENDED_REFERENCES.pc, EXTENDED_REFERENCES.at,
+  kw::print_result(pc, RESULT_FORMAT, kw::reference::EXTENDED_MEMORY,
                    ext_write(pc, local_record, EXTENDED_BASE_HIGH, record_table, ACCESS_COUNT, RECORD_BYTES));
 }
 
