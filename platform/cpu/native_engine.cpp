@@ -5,6 +5,7 @@
 #include "platform/cpu/native_guest.h"
 #include "platform/cpu/native_ldt.h"
 #include "platform/cpu/native_signals.h"
+#include "platform/cpu/native_tick_timer.h"
 #include "platform/cpu/native_trampoline.h"
 
 namespace pc {
@@ -57,6 +58,22 @@ class ThreadClaim {
   unsigned& depth_;
 };
 
+// Runs `end` when the outermost call ends, however it ends (a nested call's end changes nothing).
+template <typename End>
+class OutermostCallEnd {
+ public:
+  OutermostCallEnd(const unsigned& depth, End end) : depth_(depth), end_(end) {}
+  ~OutermostCallEnd() {
+    if (depth_ == 1) end_();
+  }
+  OutermostCallEnd(const OutermostCallEnd&) = delete;
+  OutermostCallEnd& operator=(const OutermostCallEnd&) = delete;
+
+ private:
+  const unsigned& depth_;
+  End end_;
+};
+
 class NoServices : public InterruptSink {
  public:
   void service_interrupt(uint8_t, Regs&) override {}
@@ -87,7 +104,8 @@ NativeEngine::NativeEngine(Memory& memory, InterruptSink& sink)
     : memory_(memory),
       sink_(sink),
       segments_(std::make_unique<native::SegmentTable>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(memory.base())))),
-      trampoline_(std::make_unique<native::Trampoline>()) {
+      trampoline_(std::make_unique<native::Trampoline>()),
+      tick_timer_(std::make_unique<native::TickTimer>(trampoline_->frame())) {
   if (reinterpret_cast<uintptr_t>(memory.base()) + Memory::SIZE > 0xFFFFFFFFu)
     throw std::logic_error("native engine: the PC's memory must lie below 4 GB");
 }
@@ -108,6 +126,7 @@ bool NativeEngine::available() {
 
 void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
   const ThreadClaim claim(running_on_, depth_);
+  const OutermostCallEnd ticks_end(depth_, [this] { end_ticks(); });
   const native::ThreadBases& bases = native::prepare_thread();
   native::Guest guest = to_guest(regs);
   native::GuestCpu cpu(guest, *segments_, memory_);
@@ -116,13 +135,24 @@ void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
   cpu.push16(return_ip);
   cpu.set_ip(entry);
 
-  native::ActiveFrame active(trampoline_->frame(), trampoline_->signal_exit());
+  native::ActiveFrame active(trampoline_->frame(), trampoline_->exits());
   try {
+    follow_timer_vector();
+    bool after_ss_load = false;
     for (;;) {
+      open_tick_gate(guest, after_ss_load);
       trampoline_->run(guest.regs, bases.fs_base, bases.gs_base);
-      if (trampoline_->frame().exit == NATIVE_EXIT_RETURNED) break;
-      const native::Trap trap = trampoline_->frame().trap;
-      handle_trap(guest, trap);
+      const uint32_t exit = trampoline_->frame().exit;
+      if (exit == NATIVE_EXIT_RETURNED) break;
+      const uint16_t ss = guest.regs.ss;
+      if (exit == NATIVE_EXIT_TICK) {
+        take_tick(guest);
+      } else {
+        const native::Trap trap = trampoline_->frame().trap;
+        handle_trap(guest, trap);
+      }
+      after_ss_load = guest.regs.ss != ss;
+      follow_timer_vector();
     }
   } catch (...) {
     to_regs(guest, regs);  // as they were where the call ended

@@ -12,15 +12,27 @@
 // - INT n: a vector that still points at the PC's service stub calls the InterruptSink; any other
 //   vector is entered as the processor does (FLAGS, CS, IP pushed).
 // - the service stub's HLT, reached by a jump (a handler chaining to the vector it replaced): the
-//   sink is called and the stub's IRET goes on, returning the sink's flags.
+//   sink is called and the stub's IRET goes on, returning the sink's flags (the timer's stub,
+//   which a tick's handler chains to, returns the interrupted code's FLAGS as they were).
 // - CLI and STI set the virtual interrupt flag, which Regs.flags carries in and out. PUSHF and
-//   POPF do not trap, so 16-bit code reads the processor's IF (always set) there.
+//   POPF do not trap, so 16-bit code reads the processor's IF (always set) there, and a POPF
+//   does not set the virtual IF again (an IRET the engine carries out does).
 // - processor exceptions go through the vectors: division error 0, invalid opcode 6,
 //   coprocessor error 2 (the PC's route), general protection 13, single step 1, INT3 3, INTO 4.
 //   A fault (division error, invalid opcode, coprocessor error, protection) pushes the address
 //   of the faulting instruction. A fault whose vector is still the PC's stub calls the sink; if
 //   the sink leaves CS:IP where it was, the fault would only repeat, and `call` throws
 //   NativeFault instead.
+// - the timer tick: while vector 8 points anywhere but the PC's stub (or 0000:0000, no handler at
+//   all), a host timer ticks 18.2 times a second and each tick is hardware interrupt 8, entered
+//   at the instruction it interrupted (a string instruction resumes where it stopped). With IF
+//   clear one tick waits, as the interrupt controller holds one request per line, and comes when
+//   STI or an IRET sets IF again; the handler itself runs with IF clear. A tick that comes while
+//   the sink runs waits for the next 16-bit instruction, and none comes between a load of SS and
+//   the instruction after it (MOV SP, as a rule). The vector is looked at when a call starts and after every trap
+//   (a DOS call that sets it, or a write to the table followed by any trap); while it is the
+//   stub, no timer runs at all. Ticks exist only while a call runs: a tick still waiting when the
+//   outermost call returns is dropped.
 //
 // The x87 belongs to the PC while 16-bit code runs: the engine keeps the PC's coprocessor state
 // (control word, stack, status) from one call to the next and the host's never sees it.
@@ -48,6 +60,7 @@ namespace pc {
 namespace native {
 class GuestCpu;
 class SegmentTable;
+class TickTimer;
 class Trampoline;
 struct Guest;
 struct Trap;
@@ -73,8 +86,12 @@ class NativeEngine : public Engine {
   std::string_view name() const override { return "native"; }
   void call(Regs& regs, uint16_t entry, uint16_t return_ip) override;
 
+  // Whether the host timer behind the timer tick runs now (only inside `call`, vector 8 hooked).
+  bool tick_timer_armed() const;
+
  private:
-  enum class Delivery { trap, fault };
+  enum class Delivery { trap, fault, hardware };
+  static constexpr uint8_t TIMER_VECTOR = 8;
 
   native::Guest to_guest(const Regs& regs);
   void to_regs(const native::Guest& guest, Regs& regs) const;
@@ -85,6 +102,12 @@ class NativeEngine : public Engine {
   void deliver_interrupt(native::GuestCpu& cpu, uint8_t vector, uint16_t return_ip, Delivery delivery);
   void service(native::GuestCpu& cpu, uint8_t vector);
   bool is_service_stub(uint8_t vector, FarPtr handler) const;
+  // The timer tick (native_ticks.cpp).
+  bool timer_vector_hooked() const;
+  void follow_timer_vector();
+  void open_tick_gate(const native::Guest& guest, bool after_ss_load);
+  void take_tick(native::Guest& guest);
+  void end_ticks();
   [[noreturn]] void fail(native::GuestCpu& cpu, const std::string& what) const;
 
   Memory& memory_;
@@ -93,6 +116,7 @@ class NativeEngine : public Engine {
   unsigned depth_ = 0;                         // nested calls on that thread
   std::unique_ptr<native::SegmentTable> segments_;
   std::unique_ptr<native::Trampoline> trampoline_;
+  std::unique_ptr<native::TickTimer> tick_timer_;  // sends its ticks to trampoline_'s frame
 };
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The block of memory the native engine's trampoline shares with C++: the 16-bit registers going
-// in and coming out, the host state saved across the excursion into 16-bit code, and the two x87
-// states (the host's and the PC's own coprocessor).
+// in and coming out, the host state saved across the excursion into 16-bit code, the timer tick's
+// gate, and the two x87 states (the host's and the PC's own coprocessor).
 //
 // The assembler cannot read a C++ struct, so the offsets are preprocessor constants that both
 // native_trampoline.S and the struct below use; the static_asserts keep the two in step.
@@ -31,6 +31,7 @@
 #define NATIVE_FRAME_HOST_FS 0x5E
 #define NATIVE_FRAME_HOST_GS 0x60
 #define NATIVE_FRAME_EXIT 0x64
+#define NATIVE_FRAME_TICK_PENDING 0x80
 #define NATIVE_FRAME_HOST_FX 0x100
 #define NATIVE_FRAME_GUEST_FX 0x300
 
@@ -39,6 +40,7 @@
 
 #define NATIVE_EXIT_RETURNED 0
 #define NATIVE_EXIT_SIGNAL 1
+#define NATIVE_EXIT_TICK 2
 
 #ifndef __ASSEMBLER__
 
@@ -65,6 +67,21 @@ struct Trap {
   uint32_t error_code = 0;
 };
 
+// The timer tick between the signal handler, the trampoline and the engine. The trampoline's last
+// check before it jumps into 16-bit code reads `pending` and `open` as one word (0101h: take the
+// tick now), so they stay the first two bytes.
+struct TickGate {
+  static constexpr uint32_t NO_SHADOW = 0xFFFFFFFF;
+
+  volatile uint8_t pending = 0;  // a tick came and was not delivered yet (set by the signal handler)
+  uint8_t open = 0;              // a pending tick is taken before the excursion's first instruction
+  uint8_t accepting = 0;         // the excursion may be interrupted: IF set and vector 8 hooked
+  uint8_t pad = 0;
+  // The instruction the excursion starts at when it follows a load of SS: a tick waits until the
+  // code is past it, since it is the one that loads SP to match (MOV SS, AX; MOV SP, BX).
+  uint32_t shadow_eip = NO_SHADOW;
+};
+
 struct alignas(64) Frame {
   GuestRegs guest;                 // in at entry, out at every exit
   uint8_t pad0[0x40 - sizeof(GuestRegs)];
@@ -75,7 +92,9 @@ struct alignas(64) Frame {
   uint16_t pad1;
   uint32_t exit;                   // NATIVE_EXIT_*
   Trap trap;                       // filled by the signal handler when exit is NATIVE_EXIT_SIGNAL
-  uint8_t pad2[NATIVE_FRAME_HOST_FX - 0x68 - sizeof(Trap)];
+  uint8_t pad2[NATIVE_FRAME_TICK_PENDING - 0x68 - sizeof(Trap)];
+  TickGate tick;
+  uint8_t pad3[NATIVE_FRAME_HOST_FX - NATIVE_FRAME_TICK_PENDING - sizeof(TickGate)];
   alignas(16) uint8_t host_fx[512];   // FXSAVE image of the host's x87/SSE state
   alignas(16) uint8_t guest_fx[512];  // FXSAVE image of the PC's coprocessor between excursions
 };
@@ -105,6 +124,8 @@ static_assert(offsetof(Frame, host_ss) == NATIVE_FRAME_HOST_SS);
 static_assert(offsetof(Frame, host_fs) == NATIVE_FRAME_HOST_FS);
 static_assert(offsetof(Frame, host_gs) == NATIVE_FRAME_HOST_GS);
 static_assert(offsetof(Frame, exit) == NATIVE_FRAME_EXIT);
+static_assert(offsetof(Frame, tick.pending) == NATIVE_FRAME_TICK_PENDING);
+static_assert(offsetof(Frame, tick.open) == NATIVE_FRAME_TICK_PENDING + 1);
 static_assert(offsetof(Frame, host_fx) == NATIVE_FRAME_HOST_FX);
 static_assert(offsetof(Frame, guest_fx) == NATIVE_FRAME_GUEST_FX);
 static_assert(sizeof(Frame) <= 0x1000);

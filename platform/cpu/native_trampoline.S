@@ -11,6 +11,12 @@
 //               16-bit registers and flags into the frame, then restores the host.
 // signal_exit:  where the signal handler sends a thread that trapped in 16-bit code; the handler
 //               has already stored the registers from the signal frame.
+// tick_exit:    where enter goes instead of 16-bit code when a timer tick is pending and may be
+//               taken (frame.tick.pending and frame.tick.open both 1), and where the tick signal
+//               handler sends a thread it interrupts after that check has read them but before
+//               the jump (tick_window to tick_window_end), so that no tick that arrives on the
+//               way in waits for the next one. The 16-bit registers in the frame are still those
+//               enter loaded.
 
 #include "platform/cpu/native_frame.h"
 
@@ -23,6 +29,9 @@
     .globl native_trampoline_enter
     .globl native_trampoline_return
     .globl native_trampoline_signal_exit
+    .globl native_trampoline_tick_window
+    .globl native_trampoline_tick_window_end
+    .globl native_trampoline_tick_exit
 
 native_trampoline_begin:
 .Lbegin:
@@ -52,13 +61,26 @@ native_trampoline_enter:
     mov FRAME(SS), %ss
     movl FRAME(EAX), %eax
     movl FRAME(EBX), %ebx
-    movl FRAME(ECX), %ecx
     movl FRAME(EDX), %edx
     movl FRAME(ESI), %esi
     movl FRAME(EDI), %edi
     movl FRAME(EBP), %ebp
     movl FRAME(ESP), %esp
+    // The tick check must leave the 16-bit code's flags as POPFQ loaded them, hence ECX, LEA and
+    // JECXZ rather than a compare: ECX is zero when both bytes are 1.
+    movzwl FRAME(TICK_PENDING), %ecx
+native_trampoline_tick_window:
+    lea -0x0101(%rcx), %ecx
+    jecxz .Ltick_exit
+    movl FRAME(ECX), %ecx
     ljmpl *FRAME(EIP)
+native_trampoline_tick_window_end:
+
+native_trampoline_tick_exit:
+.Ltick_exit:
+    mov FRAME(HOST_SS), %ss
+    movl $NATIVE_EXIT_TICK, FRAME(EXIT)
+    jmp .Lsignal_exit
 
 native_trampoline_return:
     movl %eax, FRAME(EAX)
@@ -79,6 +101,7 @@ native_trampoline_return:
     jmp .Lrestore_host
 
 native_trampoline_signal_exit:
+.Lsignal_exit:
     mov FRAME(HOST_RSP), %rsp
 
 .Lrestore_host:

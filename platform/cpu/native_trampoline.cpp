@@ -15,6 +15,9 @@ extern const uint8_t native_trampoline_end[];
 extern const uint8_t native_trampoline_enter[];
 extern const uint8_t native_trampoline_return[];
 extern const uint8_t native_trampoline_signal_exit[];
+extern const uint8_t native_trampoline_tick_window[];
+extern const uint8_t native_trampoline_tick_window_end[];
+extern const uint8_t native_trampoline_tick_exit[];
 }
 
 namespace pc::native {
@@ -60,9 +63,13 @@ Trampoline::Trampoline() {
   initial_coprocessor(frame_->guest_fx);
 
   const auto at = [&](const uint8_t* symbol) { return pages_ + (symbol - native_trampoline_begin); };
+  const auto address = [&](const uint8_t* symbol) { return reinterpret_cast<uintptr_t>(at(symbol)); };
   enter_ = reinterpret_cast<void (*)()>(at(native_trampoline_enter));
-  return_offset_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at(native_trampoline_return)));
-  signal_exit_ = reinterpret_cast<uintptr_t>(at(native_trampoline_signal_exit));
+  return_offset_ = static_cast<uint32_t>(address(native_trampoline_return));
+  exits_.signal_exit = address(native_trampoline_signal_exit);
+  exits_.tick_exit = address(native_trampoline_tick_exit);
+  exits_.tick_window_begin = address(native_trampoline_tick_window);
+  exits_.tick_window_end = address(native_trampoline_tick_window_end);
   host_cs_ = current_cs();
 }
 

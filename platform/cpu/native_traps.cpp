@@ -101,6 +101,9 @@ void NativeEngine::handle_protection_fault(GuestCpu& cpu) {
       const uint16_t cs = cpu.r().cs;
       service(cpu, static_cast<uint8_t>(vector));
       if (cpu.r().cs != cs || cpu.ip() != ip + 2) return;  // the service went elsewhere
+      // The timer's service has no result, and a handler chaining to its stub from a tick would
+      // otherwise hand its own flags to the code the tick interrupted.
+      if (vector == TIMER_VECTOR) return;
       // The stub's IRET returns the FLAGS word the caller's INT (or PUSHF; CALL FAR) pushed; the
       // service's result flags (CF above all) belong there, as a BIOS handler's RETF 2 returns them.
       const uint16_t flags_at = static_cast<uint16_t>(cpu.sp() + 4);
@@ -129,11 +132,20 @@ void NativeEngine::deliver_interrupt(GuestCpu& cpu, uint8_t vector, uint16_t ret
     if (delivery == Delivery::fault && after == at) fail(cpu, vector_name(vector));
     return;
   }
-  // As the processor enters a handler. The virtual IF stays as it is: the handler's IRET runs
-  // natively and could not set it again.
-  cpu.push16(cpu.flags16());
-  cpu.push16(cpu.r().cs);
+  // As the processor enters a handler. For a trap or fault the virtual IF stays as it is: the
+  // handler's IRET runs natively and could not set it again.
+  //
+  // A hardware interrupt clears IF, so that the next one waits for the handler to end, and the
+  // handler's IRET must set it again from the FLAGS word. For that the CS pushed is the data
+  // selector of the same segment, which IRET refuses to load: the engine then carries the IRET
+  // out, FLAGS and all, as it does for a segment number on the stack. A handler that loads the
+  // pushed CS into a segment register still reaches the interrupted code's segment.
+  const uint16_t flags = cpu.flags16();
+  const uint16_t cs = cpu.r().cs;
+  cpu.push16(flags);
+  cpu.push16(delivery == Delivery::hardware ? cpu.selector(cpu.segment_value(cs), SegmentKind::data) : cs);
   cpu.push16(return_ip);
+  if (delivery == Delivery::hardware) cpu.set_interrupts_enabled(false);
   cpu.r().cs = cpu.selector(handler.segment, SegmentKind::code);
   cpu.set_ip(handler.offset);
 }
