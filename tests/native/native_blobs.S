@@ -188,4 +188,136 @@ blob_wait_flag:
     ret
 blob_wait_flag_end:
 
+    // Timer handler: counts the ticks at DS:0050, and at DS:005C those that interrupted the
+    // instruction at the offset DS:005A names.
+    .globl blob_tick_counter, blob_tick_counter_end
+blob_tick_counter:
+    inc word ptr ds:[0x50]
+    push bp
+    mov bp, sp
+    push ax
+    mov ax, [bp+2]
+    cmp ax, ds:[0x5A]
+    jne 1f
+    inc word ptr ds:[0x5C]
+1:
+    pop ax
+    pop bp
+    iret
+blob_tick_counter_end:
+
+    // Timer handler that stays in its first tick until the test ends the wait (DS:0052, asked of
+    // INT 60h), then stores at DS:0056 how many ticks had begun by then.
+    .globl blob_slow_tick_handler, blob_slow_tick_handler_end
+blob_slow_tick_handler:
+    inc word ptr ds:[0x50]
+    cmp word ptr ds:[0x50], 1
+    jne 2f
+1:
+    int 0x60
+    cmp byte ptr ds:[0x52], 0
+    je 1b
+    push ax
+    mov ax, ds:[0x50]
+    mov ds:[0x56], ax
+    pop ax
+2:
+    iret
+blob_slow_tick_handler_end:
+
+    // Waits with interrupts enabled until DS:0050 reaches BX, filling 64 KB at ES with AX by
+    // REP STOSW meanwhile, so that most ticks interrupt a string instruction: BP collects CX after
+    // each fill and stays 0 only if every fill ran to its end. Every 256 fills INT 60h lets the
+    // test end the wait (DS:0052 set). Then DOS's "set vector 8" (INT 21h, AX = 2508h) and INT 61h.
+    .globl blob_tick_wait, blob_tick_wait_rep, blob_tick_wait_end
+blob_tick_wait:
+    sti
+    xor bp, bp
+1:
+    mov dx, 256
+2:
+    mov cx, 0x8000
+    xor di, di
+blob_tick_wait_rep:
+    rep stosw
+    or bp, cx
+    cmp word ptr ds:[0x50], bx
+    jae 3f
+    dec dx
+    jnz 2b
+    int 0x60
+    cmp byte ptr ds:[0x52], 0
+    je 1b
+3:
+    mov ax, 0x2508
+    int 0x21
+    int 0x61
+    ret
+blob_tick_wait_end:
+
+    // With interrupts disabled, spins and asks INT 60h until the test says ticks have come
+    // (DS:0052 set); BX gets the count at DS:0050 before STI, AX the count right after it.
+    .globl blob_tick_held, blob_tick_held_end
+blob_tick_held:
+    cli
+1:
+    xor cx, cx
+2:
+    loop 2b
+    int 0x60
+    cmp byte ptr ds:[0x52], 0
+    je 1b
+    mov bx, ds:[0x50]
+    sti
+    mov ax, ds:[0x50]
+    ret
+blob_tick_held_end:
+
+    // A watchdog: a timer handler that counts DS:0050 down, frees the coprocessor (FNINIT) when
+    // the count runs out, and goes on in the vector it replaced by a far jump.
+    .globl blob_watchdog, blob_watchdog_old, blob_watchdog_end
+blob_watchdog:
+    cmp word ptr ds:[0x50], 0
+    je 1f
+    dec word ptr ds:[0x50]
+    jnz 1f
+    fninit
+1:
+    jmp dword ptr cs:[blob_watchdog_old - blob_watchdog]
+blob_watchdog_old:
+    .word 0, 0
+blob_watchdog_end:
+
+    // Waits with interrupts enabled for a watchdog to count DS:0050 down to 0, with a value on the
+    // coprocessor's stack for it to free. ZF is set across the NOPs, where most ticks land, and DI
+    // counts the times it was clear after them. INT 60h lets the test end the wait (DS:0052 set).
+    // The coprocessor's status word goes to DS:0054.
+    .globl blob_watchdog_wait, blob_watchdog_wait_end
+blob_watchdog_wait:
+    fninit
+    fld1
+    xor di, di
+    sti
+1:
+    mov dx, 0x1000
+2:
+    xor ax, ax
+    .rept 256
+    nop
+    .endr
+    jz 3f
+    inc di
+3:
+    cmp word ptr ds:[0x50], 0
+    je 4f
+    dec dx
+    jnz 2b
+    int 0x60
+    cmp byte ptr ds:[0x52], 0
+    je 1b
+4:
+    fnstsw ds:[0x54]
+    ret
+blob_watchdog_wait_end:
+
     .section .note.GNU-stack,"",@progbits

@@ -19,6 +19,12 @@ extern const uint8_t blob_fpu_pop[], blob_fpu_pop_end[];
 extern const uint8_t blob_fpu_error[], blob_fpu_error_handler[], blob_fpu_error_end[];
 extern const uint8_t blob_wait_flag[], blob_wait_flag_end[];
 extern const uint8_t blob_mix[], blob_mix_end[];
+extern const uint8_t blob_tick_counter[], blob_tick_counter_end[];
+extern const uint8_t blob_slow_tick_handler[], blob_slow_tick_handler_end[];
+extern const uint8_t blob_tick_wait[], blob_tick_wait_rep[], blob_tick_wait_end[];
+extern const uint8_t blob_tick_held[], blob_tick_held_end[];
+extern const uint8_t blob_watchdog[], blob_watchdog_old[], blob_watchdog_end[];
+extern const uint8_t blob_watchdog_wait[], blob_watchdog_wait_end[];
 }
 
 inline std::span<const uint8_t> blob(const uint8_t* begin, const uint8_t* end) {
