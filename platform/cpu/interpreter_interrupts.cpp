@@ -17,6 +17,7 @@ namespace {
 // The stubs, four bytes per vector, fill the first 1 KB of the BIOS segment.
 constexpr uint32_t STUBS_BEGIN = uint32_t{BIOS_SEGMENT} << 4;
 constexpr uint32_t STUBS_END = STUBS_BEGIN + 4 * 256;
+constexpr uint8_t TIMER_VECTOR = 8;  // the timer tick, hardware interrupt 8
 
 const char* fault_name(uint8_t vector) {
   switch (vector) {
@@ -99,6 +100,9 @@ void InterpreterCore::halt() {
   const uint16_t ip = ip_;
   service(vector);
   if (sreg_[CS] != cs || ip_ != ip) return;
+  // The timer's service has no result, and a handler chaining to its stub from a tick would
+  // otherwise hand its own flags to the code the tick interrupted.
+  if (vector == TIMER_VECTOR) return;
   const uint32_t ss = segment_base(SS);
   const auto saved_flags_at = static_cast<uint16_t>(reg_[SP] + 4);
   const uint16_t saved = read16(ss, saved_flags_at);

@@ -174,6 +174,19 @@ TEST(Control, HardwareInterruptsArriveWhileIfIsSet) {
   EXPECT_EQ(r.di, 5) << "polled at the first boundary, then every 1000 steps of about 4100";
 }
 
+TEST(Control, ATimerHandlerChainingToTheStubLeavesTheInterruptedFlagsAlone) {
+  Machine m;
+  // PUSH AX; XOR AX,AX (ZF set); POP AX; JMP FAR F000:0020, the timer's own stub
+  m.load(HANDLERS, 0, std::vector<uint8_t>{0x50, 0x31, 0xC0, 0x58, 0xEA, 0x20, 0x00, 0x00, 0xF0});
+  m.set_vector(8, HANDLERS, 0);
+  m.cpu.set_irq_source([](uint64_t) { return 8; }, 1000);
+  // STI; MOV BX,1; OR BX,BX (ZF clear); MOV CX,1000h; LOOP $
+  const Regs r = m.run({0xFB, 0xBB, 0x01, 0x00, 0x09, 0xDB, 0xB9, 0x00, 0x10, 0xE2, 0xFE});
+  ASSERT_FALSE(m.sink.calls.empty());
+  EXPECT_EQ(m.sink.calls.front().vector, 8);
+  EXPECT_FALSE(r.flags & flag::ZF) << "the handler's ZF reached the interrupted code";
+}
+
 struct Exit {
   int status;
 };
