@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/bios/service_stubs.h"
 #include "platform/cpu/engine.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/memory.h"
@@ -51,10 +52,7 @@ int main() {
   CountingSink sink;
   pc::NativeEngine engine(memory, sink);
 
-  const uint32_t vector = 0x21 * 4;
-  memory.write_far(vector, {pc::BIOS_SEGMENT, static_cast<uint16_t>(vector)});
-  const uint8_t stub[] = {pc::SERVICE_STUB_OPCODE, 0x21, 0xCF, 0x90};
-  memory.write_bytes(pc::Memory::linear(pc::BIOS_SEGMENT, static_cast<uint16_t>(vector)), stub);
+  pc::install_service_stubs(memory);
 
   const uint8_t ret[] = {0xC3};
   memory.write_bytes(pc::Memory::linear(CODE, 0), ret);

@@ -7,6 +7,7 @@
 
 #include "platform/bios/bios_at_services.h"
 #include "platform/bios/bios_services.h"
+#include "platform/bios/service_stubs.h"
 #include "platform/devices/ems_services.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_program.h"
@@ -68,14 +69,7 @@ Pc::~Pc() = default;
 // The interrupt table points every vector at its service stub in the BIOS segment; the BIOS data
 // area says what is installed.
 void Pc::install_bios() {
-  for (unsigned v = 0; v < 256; ++v) {
-    const uint32_t stub = Memory::linear(BIOS_SEGMENT, static_cast<uint16_t>(4 * v));
-    memory_->write8(stub, SERVICE_STUB_OPCODE);
-    memory_->write8(stub + 1, static_cast<uint8_t>(v));
-    memory_->write8(stub + 2, 0xCF);  // IRET
-    memory_->write8(stub + 3, 0x90);  // NOP
-    memory_->write_far(4 * v, FarPtr{BIOS_SEGMENT, static_cast<uint16_t>(4 * v)});
-  }
+  install_service_stubs(*memory_);
   memory_->write_bytes(Memory::linear(BIOS_SEGMENT, THUNK_IP), INTERRUPT_THUNK);
   bios_initialise_data_area(*this);
   DosMemory(*memory_).format(FIRST_MCB_SEGMENT, CONVENTIONAL_END);

@@ -1,15 +1,10 @@
 #include "interpreter_machine.h"
 
+#include "platform/bios/service_stubs.h"
+
 namespace pc::test {
 
-Machine::Machine(CpuModel model) : cpu(memory, sink, model) {
-  for (unsigned v = 0; v < 256; ++v) {
-    const auto stub = static_cast<uint16_t>(4 * v);
-    const uint8_t bytes[] = {SERVICE_STUB_OPCODE, static_cast<uint8_t>(v), 0xCF, 0x90};
-    load(BIOS_SEGMENT, stub, bytes);
-    set_vector(static_cast<uint8_t>(v), BIOS_SEGMENT, stub);
-  }
-}
+Machine::Machine(CpuModel model) : cpu(memory, sink, model) { install_service_stubs(memory); }
 
 Regs Machine::regs() {
   Regs r;

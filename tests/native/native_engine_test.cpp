@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/bios/service_stubs.h"
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
@@ -44,11 +45,7 @@ class NativeEngineTest : public ::testing::Test {
   void SetUp() override {
     if (!NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
     // Every vector at the PC's service stub, as the PC starts.
-    for (unsigned n = 0; n < 256; ++n) {
-      memory.write_far(n * 4, {BIOS_SEGMENT, static_cast<uint16_t>(n * 4)});
-      const uint8_t stub[] = {SERVICE_STUB_OPCODE, static_cast<uint8_t>(n), 0xCF, 0x90};
-      memory.write_bytes(Memory::linear(BIOS_SEGMENT, static_cast<uint16_t>(n * 4)), stub);
-    }
+    install_service_stubs(memory);
     engine = std::make_unique<NativeEngine>(memory, sink);
   }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bios/service_stubs.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
@@ -59,11 +60,7 @@ class NativeTicksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
-    for (unsigned n = 0; n < 256; ++n) {
-      memory.write_far(n * 4, {BIOS_SEGMENT, static_cast<uint16_t>(n * 4)});
-      const uint8_t stub[] = {SERVICE_STUB_OPCODE, static_cast<uint8_t>(n), 0xCF, 0x90};
-      memory.write_bytes(Memory::linear(BIOS_SEGMENT, static_cast<uint16_t>(n * 4)), stub);
-    }
+    install_service_stubs(memory);
     engine = std::make_unique<NativeEngine>(memory, sink);
   }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/bios/service_stubs.h"
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/memory.h"
@@ -32,11 +33,7 @@ struct Outcome {
 
 Outcome run_on(bool native) {
   Memory memory;
-  for (unsigned n = 0; n < 256; ++n) {
-    memory.write_far(n * 4, {BIOS_SEGMENT, static_cast<uint16_t>(n * 4)});
-    const uint8_t stub[] = {SERVICE_STUB_OPCODE, static_cast<uint8_t>(n), 0xCF, 0x90};
-    memory.write_bytes(Memory::linear(BIOS_SEGMENT, static_cast<uint16_t>(n * 4)), stub);
-  }
+  install_service_stubs(memory);
   memory.write_bytes(Memory::linear(CODE, 0), {blob_mix, static_cast<size_t>(blob_mix_end - blob_mix)});
   memory.write_bytes(Memory::linear(HANDLER, 0),
                      {blob_handler60, static_cast<size_t>(blob_handler60_end - blob_handler60)});
