@@ -34,7 +34,10 @@ case "$command" in
     build
     program=${1:-zorab28}
     shift || true
-    exec "build/bin/$program" "$@"
+    # The programs' DOS current directory is the working directory: there a parent finds its
+    # companion (zorab21a, zorab29a).
+    cd build/bin
+    exec "./$program" "$@"
     ;;
   test)
     build
