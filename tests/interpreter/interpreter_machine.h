@@ -3,29 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
 #include "platform/cpu/interpreter.h"
 #include "platform/memory.h"
+#include "tests/support/recording_sink.h"
 
 namespace pc::test {
-
-struct RecordingSink : InterruptSink {
-  struct Call {
-    uint8_t vector;
-    Regs regs;
-  };
-  std::vector<Call> calls;
-  // Answers a service call when set.
-  std::function<void(uint8_t vector, Regs& regs)> on_service;
-
-  void service_interrupt(uint8_t vector, Regs& regs) override {
-    calls.push_back({vector, regs});
-    if (on_service) on_service(vector, regs);
-  }
-};
 
 class Machine {
  public:

@@ -15,6 +15,7 @@
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
+#include "tests/support/recording_sink.h"
 
 namespace pc {
 namespace {
@@ -24,21 +25,6 @@ constexpr uint16_t DATA = 0x2000;
 constexpr uint16_t STACK = 0x4000;
 constexpr uint16_t STACK_TOP = 0x1000;
 constexpr uint16_t RETURN_IP = 0xF000;
-
-struct ServiceCall {
-  uint8_t vector;
-  Regs regs;
-};
-
-class RecordingSink : public InterruptSink {
- public:
-  void service_interrupt(uint8_t vector, Regs& regs) override {
-    calls.push_back({vector, regs});
-    if (action) action(vector, regs);
-  }
-  std::vector<ServiceCall> calls;
-  std::function<void(uint8_t, Regs&)> action;
-};
 
 class NativeEngineTest : public ::testing::Test {
  protected:
@@ -72,7 +58,7 @@ class NativeEngineTest : public ::testing::Test {
   }
 
   Memory memory;
-  RecordingSink sink;
+  test::RecordingSink sink;
   std::unique_ptr<NativeEngine> engine;
 };
 
@@ -146,7 +132,7 @@ TEST_F(NativeEngineTest, SegmentNumbersLoadedByTheCodeAddressThoseSegments) {
 
 TEST_F(NativeEngineTest, IntToTheServiceStubCallsTheSinkAndItsChangesComeBack) {
   load(CODE, blob(blob_dos_call, blob_dos_call_end));
-  sink.action = [](uint8_t, Regs& r) {
+  sink.on_service = [](uint8_t, Regs& r) {
     r.ax = 0xCAFE;
     r.es = 0x5000;
     r.set_carry(true);
@@ -155,7 +141,7 @@ TEST_F(NativeEngineTest, IntToTheServiceStubCallsTheSinkAndItsChangesComeBack) {
   r.set_carry(false);
   run(r);
   ASSERT_EQ(sink.calls.size(), 1u);
-  const ServiceCall& call = sink.calls[0];
+  const test::RecordingSink::Call& call = sink.calls[0];
   EXPECT_EQ(call.vector, 0x21);
   EXPECT_EQ(call.regs.ah(), 0x09);
   EXPECT_EQ(call.regs.dx, 0x1234);
@@ -202,7 +188,7 @@ TEST_F(NativeEngineTest, HandlerChainingToTheStubReachesTheSinkAndReturnsItsFlag
   load(HANDLER, handler);
   set_vector(0x21, HANDLER, 0);
   load(CODE, blob(blob_dos_call, blob_dos_call_end));
-  sink.action = [](uint8_t, Regs& r) {
+  sink.on_service = [](uint8_t, Regs& r) {
     r.ax = 0x0002;
     r.set_carry(true);
   };
@@ -293,14 +279,14 @@ TEST_F(NativeEngineTest, AnExceptionFromTheSinkLeavesCallAndTheEngineWorksAfterw
   load(CODE, blob(blob_dos_call, blob_dos_call_end));
   const std::vector<uint8_t> beside_return = {9, 9, 9, 9, 9, 9, 9, 9};
   memory.write_bytes(Memory::linear(CODE, RETURN_IP), beside_return);
-  sink.action = [](uint8_t, Regs&) { throw std::runtime_error("program ended"); };
+  sink.on_service = [](uint8_t, Regs&) { throw std::runtime_error("program ended"); };
   Regs r = regs();
   EXPECT_THROW(engine->call(r, 0, RETURN_IP), std::runtime_error);
   std::vector<uint8_t> after(8);
   memory.read_bytes(Memory::linear(CODE, RETURN_IP), after);
   EXPECT_EQ(after, beside_return);
 
-  sink.action = [](uint8_t, Regs& regs) { regs.ax = 0x0101; };
+  sink.on_service = [](uint8_t, Regs& regs) { regs.ax = 0x0101; };
   r = regs();
   run(r);
   EXPECT_EQ(r.ax, 0x0101);
@@ -311,7 +297,7 @@ TEST_F(NativeEngineTest, ASinkMayCallIntoTheEngineAgain) {
   load(CODE, blob(blob_dos_call, blob_dos_call_end));
   const uint8_t increment[] = {0x40, 0xC3};  // INC AX; RET
   load(INNER, increment);
-  sink.action = [&](uint8_t, Regs& outer) {
+  sink.on_service = [&](uint8_t, Regs& outer) {
     Regs inner = regs();
     inner.cs = INNER;
     inner.ax = 41;

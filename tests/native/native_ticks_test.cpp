@@ -19,6 +19,7 @@
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
+#include "tests/support/recording_sink.h"
 
 namespace pc {
 namespace {
@@ -45,16 +46,6 @@ constexpr uint16_t BEGUN_BY_IRET = 0x56;      // ticks begun when the slow handl
 
 constexpr auto TICK = 54925us;
 constexpr auto WAIT_AT_MOST = 10s;  // for a few ticks: only reached when they do not come
-
-class Sink : public InterruptSink {
- public:
-  void service_interrupt(uint8_t vector, Regs& regs) override {
-    vectors.push_back(vector);
-    if (action) action(vector, regs);
-  }
-  std::vector<uint8_t> vectors;
-  std::function<void(uint8_t, Regs&)> action;
-};
 
 class NativeTicksTest : public ::testing::Test {
  protected:
@@ -84,7 +75,7 @@ class NativeTicksTest : public ::testing::Test {
   // INT 60h as the test's clock: the wait is over once `enough` has passed since the first ask.
   void give_up_after(Clock::duration enough) {
     std::optional<Clock::time_point> first;
-    sink.action = [this, enough, first](uint8_t vector, Regs&) mutable {
+    sink.on_service = [this, enough, first](uint8_t vector, Regs&) mutable {
       if (vector != 0x60) return;
       if (!first) first = Clock::now();
       if (Clock::now() - *first >= enough) memory.write8(Memory::linear(DATA, GIVE_UP), 1);
@@ -92,7 +83,7 @@ class NativeTicksTest : public ::testing::Test {
   }
 
   Memory memory;
-  Sink sink;
+  test::RecordingSink sink;
   std::unique_ptr<NativeEngine> engine;
 };
 
@@ -111,7 +102,7 @@ TEST_F(NativeTicksTest, TheTimerRunsOnlyWhileVector8PointsAtAHandler) {
   for (const Case& c : cases) {
     set_timer_vector(c.vector);
     std::optional<bool> armed_in_service;
-    sink.action = [&](uint8_t, Regs&) { armed_in_service = engine->tick_timer_armed(); };
+    sink.on_service = [&](uint8_t, Regs&) { armed_in_service = engine->tick_timer_armed(); };
     Regs r = regs();
     run(r);
     EXPECT_EQ(armed_in_service, c.armed) << c.name;
@@ -119,7 +110,7 @@ TEST_F(NativeTicksTest, TheTimerRunsOnlyWhileVector8PointsAtAHandler) {
   }
   // A program that ends inside a DOS call leaves `call` by an exception: the timer stops too.
   set_timer_vector({HANDLER, 0});
-  sink.action = [](uint8_t, Regs&) { throw std::runtime_error("program ended"); };
+  sink.on_service = [](uint8_t, Regs&) { throw std::runtime_error("program ended"); };
   Regs r = regs();
   EXPECT_THROW(run(r), std::runtime_error);
   EXPECT_FALSE(engine->tick_timer_armed());
@@ -141,10 +132,10 @@ TEST_F(NativeTicksTest, TicksInterruptTheCodeWhereItIsUntilTheVectorGoesBack) {
     memory.write_bytes(Memory::linear(FILL, 0), zeros);
     set_timer_vector({HANDLER, 0});
     give_up_after(WAIT_AT_MOST);
-    const auto clock = sink.action;
+    const auto clock = sink.on_service;
     bool armed_while_waiting = false;
     std::optional<bool> armed_after_restore;
-    sink.action = [&](uint8_t vector, Regs& r) {
+    sink.on_service = [&](uint8_t vector, Regs& r) {
       if (vector == 0x60) armed_while_waiting = engine->tick_timer_armed();
       if (vector == 0x21 && r.ax == 0x2508) set_timer_vector(TIMER_STUB);  // as DOS's "set vector"
       if (vector == 0x61) armed_after_restore = engine->tick_timer_armed();
@@ -217,7 +208,7 @@ TEST_F(NativeTicksTest, ATickDuringAServiceComesAtTheNextInstruction) {
   load(INNER, inner);
   set_timer_vector({HANDLER, 0});
   uint16_t inner_count = 0;
-  sink.action = [&](uint8_t, Regs&) {
+  sink.on_service = [&](uint8_t, Regs&) {
     std::this_thread::sleep_for(3 * TICK);
     Regs in = regs();
     in.cs = INNER;
@@ -254,7 +245,7 @@ TEST_F(NativeTicksTest, NoTickComesBetweenAStackSwitchAndTheMovSpAfterIt) {
   set_timer_vector({HANDLER, 0});
   const std::vector<uint8_t> marks(16, 0xEE);
   memory.write_bytes(Memory::linear(OTHER_STACK, STACK_TOP - 16), marks);
-  sink.action = [&](uint8_t vector, Regs& r) {
+  sink.on_service = [&](uint8_t vector, Regs& r) {
     if (vector == 0x60) {
       std::this_thread::sleep_for(2 * TICK);
       r.ss = OTHER_STACK;
@@ -291,7 +282,7 @@ TEST_F(NativeTicksTest, AWatchdogRunsDownOnRealTicksThroughTheTimerStub) {
   EXPECT_EQ(memory.read8(Memory::linear(DATA, GIVE_UP)), 0);
   EXPECT_EQ(data_word(FPU_STATUS) & 0x3800, 0) << "FNINIT left the coprocessor's stack top at 0";
   EXPECT_EQ(r.di, 0) << "a tick handed the handler's flags to the waiting code";
-  const auto timer_services = std::count(sink.vectors.begin(), sink.vectors.end(), 8);
+  const auto timer_services = std::count_if(sink.calls.begin(), sink.calls.end(), [](const auto& call) { return call.vector == 8; });
   EXPECT_GE(timer_services, COUNTDOWN);
   EXPECT_EQ(timer_vector(), (FarPtr{HANDLER, 0}));
 }
