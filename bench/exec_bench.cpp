@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "common/companion.h"
 #include "cpu/ZORAB21/loops.h"
 #include "platform/cpu/engines.h"
@@ -59,9 +60,7 @@ Figures figures(std::vector<double> samples) {
 // PC configuration (the parent's engine plays no part in the start).
 Figures companion_exec_ms(const char* child_engine) {
   setenv("KESTRELWICK_PC_ENGINE", child_engine, 1);
-  pc::Machine machine;
-  machine.engine = pc::interpreter_engine();
-  machine.launcher = pc::host_program_launcher();
+  pc::Machine machine = bench::bench_machine(pc::interpreter_engine());
   pc::Pc pc(std::move(machine));
   std::vector<double> samples;
   pc.run(
@@ -124,8 +123,7 @@ const LoopRow LOOP_ROWS[] = {
 };
 
 void compare_loops() {
-  pc::Machine machine;
-  machine.engine = pc::native_engine();
+  pc::Machine machine = bench::bench_machine(pc::native_engine());
   pc::Pc pc(std::move(machine));
   pc.run(
       [&](pc::Pc& p, const pc::Arguments&) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/bench_machine.h"
 #include "fpu/ZORAB29A/zorab29a.h"
 #include "platform/cpu/engines.h"
 #include "platform/pc.h"
@@ -39,8 +40,7 @@ double seconds_per_pass(pc::Pc& pc, fpu::FloatingPointMode mode) {
 }  // namespace
 
 int main() {
-  pc::Machine machine;
-  machine.engine = pc::interpreter_engine();
+  pc::Machine machine = bench::bench_machine(pc::interpreter_engine());
   pc::Pc pc(std::move(machine));
   double emulated = 0;
   double coprocessor = 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 
+#include "bench/bench_machine.h"
 #include "conventional_blocks.h"
 #include "ems_calls.h"
 #include "extended_calls.h"
@@ -133,9 +134,7 @@ void access_figures(pc::Pc& pc) {
 }  // namespace
 
 int main() {
-  pc::Machine machine;
-  machine.clock = std::make_unique<pc::HostClock>();
-  machine.engine = pc::interpreter_engine();
+  pc::Machine machine = bench::bench_machine(pc::interpreter_engine());
   pc::Pc pc(std::move(machine));
   return pc.run(
       [](pc::Pc& pc, const pc::Arguments&) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_machine.h"
 #include "cpu/ZORAB28/instruction_mix.h"
 #include "platform/cpu/engines.h"
 #include "platform/cpu/interpreter.h"
@@ -22,8 +23,7 @@ double now_s() {
 
 // Runs the mix on a PC built with `engine` for about a second; returns passes per second.
 double mix_passes_per_second(const pc::EngineFactory& engine, uint64_t* instructions = nullptr) {
-  pc::Machine machine;
-  machine.engine = engine;
+  pc::Machine machine = bench::bench_machine(engine);
   pc::Pc pc(std::move(machine));
   double rate = 0;
   pc.run(

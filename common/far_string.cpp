@@ -2,16 +2,6 @@
 
 namespace kw {
 
-std::string read_far_string(const pc::Memory& memory, pc::FarPtr at) {
-  std::string text;
-  for (uint32_t offset = at.offset; offset <= 0xFFFF; ++offset) {
-    const uint8_t ch = memory.read8(pc::Memory::linear(at.segment, static_cast<uint16_t>(offset)));
-    if (ch == 0) break;
-    text += static_cast<char>(ch);
-  }
-  return text;
-}
-
 void write_far_string(pc::Memory& memory, pc::FarPtr at, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     memory.write8(pc::Memory::linear(at.segment, static_cast<uint16_t>(at.offset + i)), static_cast<uint8_t>(text[i]));

@@ -1,4 +1,4 @@
-// NUL-terminated strings in the PC's memory.
+// NUL-terminated strings written into the PC's memory (Memory::read_string reads them).
 #pragma once
 
 #include <string>
@@ -8,8 +8,6 @@
 
 namespace kw {
 
-// The text at `at` up to its NUL (at most to the end of the segment).
-std::string read_far_string(const pc::Memory& memory, pc::FarPtr at);
 // The text and a NUL.
 void write_far_string(pc::Memory& memory, pc::FarPtr at, std::string_view text);
 

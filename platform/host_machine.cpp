@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/exec/host_launcher.h"
+#include "platform/machine_devices.h"
 #include "platform/frontend/stdin_keys.h"
 #include "platform/frontend/terminal_frontend.h"
 
@@ -30,23 +31,21 @@ std::unique_ptr<Printer> host_printer(const std::string& setting) {
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
 // of the configuration, the real processor where it can run 16-bit code, and real processes for
-// the programs it starts.
-HostMachine host_machine(const PcConfig& config) {
+// the programs it starts. A child program leaves the terminal and the screen to its parent, which
+// draws them.
+HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
+  host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>());
   Machine& m = host.machine;
   m.clock = std::make_unique<HostClock>();
-  m.adapter = config.adapter;
   m.printer = host_printer(config.printer);
-  m.engine = engine_for(config.engine);
+  m.processor = {engine_for(config.engine), host_has_coprocessor()};
   m.launcher = host_program_launcher();
-  m.ems_kb = config.ems_kb;
-  m.ems_pages_in_use = config.ems_pages_in_use;
-  m.extended_kb = config.extended_kb;
-  m.coprocessor_installed = host_has_coprocessor();
+  if (child) m.parent_psp = child->parent_psp;
 
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  const bool use_terminal = config.frontend == FrontendKind::terminal ||
-                            (config.frontend == FrontendKind::automatic && stdout_is_terminal);
+  const bool use_terminal = !child && (config.frontend == FrontendKind::terminal ||
+                                       (config.frontend == FrontendKind::automatic && stdout_is_terminal));
   if (!stdout_is_terminal) m.redirected_stdout_fd = STDOUT_FILENO;
   if (use_terminal && TerminalFrontend::usable(STDOUT_FILENO)) {
     const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
@@ -56,7 +55,6 @@ HostMachine host_machine(const PcConfig& config) {
     m.frontend = std::move(terminal);
   }
   if (!m.keys) m.keys = std::make_unique<StdinKeys>(STDIN_FILENO);
-  if (!m.frontend) m.frontend = std::make_unique<NoFrontend>();
   return host;
 }
 

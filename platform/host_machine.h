@@ -1,7 +1,10 @@
 // The host PC's machine description: which device backs what, from the configuration.
 #pragma once
 
+#include <optional>
+
 #include "platform/config.h"
+#include "platform/exec/child_context.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -15,7 +18,8 @@ struct HostMachine {
   TerminalFrontend* terminal = nullptr;  // owned by machine.frontend when present
 };
 
-HostMachine host_machine(const PcConfig& config);
+// `child`: this process runs a program that its parent started, on the parent's machine.
+HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child);
 
 // The host printer for a `printer` setting (file:PATH, device:PATH, command:COMMAND).
 std::unique_ptr<Printer> host_printer(const std::string& setting);

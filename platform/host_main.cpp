@@ -24,12 +24,9 @@ std::vector<std::string> host_environment() {
 
 int host_main(int argc, char** argv, const ProgramMain& program) {
   try {
-    PcConfig config = load_config();
+    const PcConfig config = load_config();
     const std::optional<ChildContext> child = child_context_from_environment();
-    // A child program leaves the terminal and the screen to its parent, which draws it.
-    if (child) config.frontend = FrontendKind::none;
-    HostMachine host = host_machine(config);
-    if (child) attach_to_parent(host.machine, *child);
+    HostMachine host = host_machine(config, child);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
     install_host_signal_handlers(terminal, &pc.video());

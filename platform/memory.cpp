@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -27,6 +28,14 @@ void Memory::map() {
 Memory::~Memory() {
   if (base_) munmap(base_, SIZE);
   if (fd_ >= 0) close(fd_);
+}
+
+std::string Memory::read_string(FarPtr where, size_t max_bytes) const {
+  const size_t room = std::min<size_t>(max_bytes, 0x10000u - where.offset);
+  const uint8_t* start = at(where);
+  const void* nul = std::memchr(start, 0, room);
+  const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : room;
+  return std::string(reinterpret_cast<const char*>(start), length);
 }
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 namespace pc {
 
@@ -53,6 +54,10 @@ class Memory {
   }
   void write_bytes(uint32_t a, std::span<const uint8_t> bytes) { std::memcpy(base_ + a, bytes.data(), bytes.size()); }
   void read_bytes(uint32_t a, std::span<uint8_t> out) const { std::memcpy(out.data(), base_ + a, out.size()); }
+
+  // The text at `at` up to its NUL: at most `max_bytes` of it, and never past the end of the
+  // segment, where a 16-bit offset would wrap.
+  std::string read_string(FarPtr where, size_t max_bytes = 0x10000) const;
 
   FarPtr read_far(uint32_t a) const { return {read16(a + 2), read16(a)}; }
   void write_far(uint32_t a, FarPtr p) {

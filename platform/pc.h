@@ -34,32 +34,36 @@ using Arguments = std::vector<std::string>;
 using ProgramMain = std::function<int(Pc&, const Arguments&)>;
 using EngineFactory = std::function<std::unique_ptr<Engine>(Memory&, InterruptSink&)>;
 
-// What is in this PC. Each device knows nothing of the others; the PC wires them together.
+// The processor socket and the coprocessor socket: the engine that runs 16-bit code, and what
+// the BIOS equipment list (INT 11h) says of the coprocessor.
+struct Processor {
+  EngineFactory engine;
+  bool coprocessor_installed = true;
+};
+
+// The devices of one PC, built by one short function for the host (host_machine.cpp) and one for
+// the virtual PC (virtual/virtual_pc.cpp) from the same configuration. Each device knows nothing
+// of the others; the PC wires them together and powers them on.
 struct Machine {
-  std::unique_ptr<Memory> memory;  // a fresh space when empty
+  std::unique_ptr<Memory> memory;
+  std::unique_ptr<EmsBoard> ems;  // none: no expanded memory and no manager
+  std::unique_ptr<ExtendedMemory> extended_memory;
   std::unique_ptr<Clock> clock;
-  AdapterType adapter = AdapterType::colour;
+  std::unique_ptr<VideoAdapter> video;
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<Printer> printer;
   std::unique_ptr<Frontend> frontend;
-  EngineFactory engine;
-  // Standard output redirected on the host: DOS writes to handles 1 and 2 go to this file
-  // descriptor as plain text instead of the screen. -1: the screen.
-  int redirected_stdout_fd = -1;
+  Processor processor;
   // Finds and runs the programs that DOS's load-and-execute starts. None: every start fails
   // as for a missing file.
   std::unique_ptr<ProgramLauncher> launcher;
-  // Set in a child program's own process: `memory` is its parent's, which already holds the
-  // BIOS, DOS's memory blocks and the screen. None of them is set up again, and DOS's current
-  // program is the parent with this PSP.
+  // Standard output redirected on the host: DOS writes to handles 1 and 2 go to this file
+  // descriptor as plain text instead of the screen. -1: the screen.
+  int redirected_stdout_fd = -1;
+  // Set in a child program's own process: the machine is its parent's and already running (its
+  // memory holds the BIOS, DOS's memory blocks and the screen), so nothing is powered on again,
+  // and DOS's current program is the parent with this PSP.
   std::optional<uint16_t> parent_psp;
-  // Expanded memory: the board's size (0: no board and no manager) and the pages that other
-  // programs hold already. Extended memory above 1 MB (0: none).
-  uint32_t ems_kb = DEFAULT_EMS_KB;
-  uint32_t ems_pages_in_use = 0;
-  uint32_t extended_kb = DEFAULT_EXTENDED_KB;
-  // What the BIOS equipment list (INT 11h) says of the coprocessor socket.
-  bool coprocessor_installed = true;
 };
 
 // Thrown to end the running program from anywhere inside it (a DOS terminate call, a break);
@@ -83,18 +87,18 @@ class Pc : public InterruptSink {
   explicit Pc(Machine machine);
   ~Pc() override;
 
-  Memory& memory() { return *memory_; }
-  Clock& clock() { return *clock_; }
-  VideoAdapter& video() { return *video_; }
-  const VideoAdapter& video() const { return *video_; }
+  Memory& memory() { return *machine_.memory; }
+  Clock& clock() { return *machine_.clock; }
+  VideoAdapter& video() { return *machine_.video; }
+  const VideoAdapter& video() const { return *machine_.video; }
   Keyboard& keyboard() { return keyboard_; }
-  Printer& printer() { return *printer_; }
-  EmsBoard* ems() { return ems_.get(); }  // none in a PC without expanded memory
-  ExtendedMemory& extended_memory() { return *extended_memory_; }
+  Printer& printer() { return *machine_.printer; }
+  EmsBoard* ems() { return machine_.ems.get(); }  // none in a PC without expanded memory
+  ExtendedMemory& extended_memory() { return *machine_.extended_memory; }
   Engine& engine() { return *engine_; }
-  ProgramLauncher* launcher() { return launcher_.get(); }
+  ProgramLauncher* launcher() { return machine_.launcher.get(); }
   DosState& dos() { return dos_; }
-  int redirected_stdout_fd() const { return redirected_stdout_fd_; }
+  int redirected_stdout_fd() const { return machine_.redirected_stdout_fd; }
 
   // Runs a program as DOS would: an environment block and a program segment (PSP followed by a
   // 64K data and stack segment) are allocated, the program runs, and its memory is freed. Returns
@@ -128,21 +132,14 @@ class Pc : public InterruptSink {
   void present(bool force = false);
 
  private:
-  void install_bios();
+  void power_on();
   void call_vector(FarPtr handler, Regs& regs);
 
-  std::unique_ptr<Memory> memory_;
-  std::unique_ptr<EmsBoard> ems_;  // after the memory, whose frame it maps over
-  std::unique_ptr<ExtendedMemory> extended_memory_;
-  std::unique_ptr<Clock> clock_;
-  std::unique_ptr<VideoAdapter> video_;
+  // The devices go in the order they were declared in Machine and leave in the reverse one: the
+  // memory last, after the expanded-memory board that maps over its frame.
+  Machine machine_;
   Keyboard keyboard_;
-  std::unique_ptr<KeySource> keys_;
-  std::unique_ptr<Printer> printer_;
-  std::unique_ptr<Frontend> frontend_;
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<ProgramLauncher> launcher_;
-  int redirected_stdout_fd_ = -1;
   DosState dos_;
   uint16_t data_segment_ = 0;
   uint16_t sp_ = 0;

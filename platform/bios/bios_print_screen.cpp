@@ -1,4 +1,5 @@
 // INT 05h: print the text screen on the printer.
+#include "platform/bios/bios_data_area.h"
 #include "platform/bios/bios_services.h"
 #include "platform/pc.h"
 
@@ -6,8 +7,6 @@ namespace pc {
 
 namespace {
 
-// The BIOS keeps the state of the last print screen in byte 0050:0000.
-constexpr uint32_t PRINT_SCREEN_STATUS = 0x500;
 constexpr uint8_t PRINTING = 0x01;
 constexpr uint8_t FAILED = 0xFF;
 
@@ -15,8 +14,8 @@ constexpr uint8_t FAILED = 0xFF;
 
 void bios_print_screen(Pc& pc, Regs&) {
   Memory& m = pc.memory();
-  if (m.read8(PRINT_SCREEN_STATUS) == PRINTING) return;  // one at a time
-  m.write8(PRINT_SCREEN_STATUS, PRINTING);
+  if (m.read8(bda::PRINT_SCREEN_STATUS_LINEAR) == PRINTING) return;  // one at a time
+  m.write8(bda::PRINT_SCREEN_STATUS_LINEAR, PRINTING);
   const VideoAdapter& v = pc.video();
   Printer& printer = pc.printer();
   const uint8_t error_bits = printer_status::IO_ERROR | printer_status::TIME_OUT;
@@ -27,7 +26,7 @@ void bios_print_screen(Pc& pc, Regs&) {
     }
     ok = ok && (printer.write('\r') & error_bits) == 0 && (printer.write('\n') & error_bits) == 0;
   }
-  m.write8(PRINT_SCREEN_STATUS, ok ? 0 : FAILED);
+  m.write8(bda::PRINT_SCREEN_STATUS_LINEAR, ok ? 0 : FAILED);
 }
 
 }  // namespace pc

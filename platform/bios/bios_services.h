@@ -7,10 +7,6 @@ namespace pc {
 
 class Pc;
 
-void bios_initialise_data_area(Pc& pc);
-void bios_set_monochrome_equipment(Pc& pc);
-void bios_set_coprocessor_equipment(Pc& pc, bool installed);
-
 void bios_print_screen(Pc& pc, Regs& r);  // INT 05h
 void bios_video(Pc& pc, Regs& r);         // INT 10h
 void bios_equipment(Pc& pc, Regs& r);     // INT 11h

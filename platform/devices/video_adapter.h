@@ -8,27 +8,12 @@
 
 #include <cstdint>
 
+#include "platform/bios/bios_data_area.h"
 #include "platform/memory.h"
 
 namespace pc {
 
 enum class AdapterType { colour, monochrome };
-
-// BIOS data area bytes of the video state (offsets in segment 0040h).
-namespace bda {
-inline constexpr uint16_t SEGMENT = 0x0040;
-inline constexpr uint16_t EQUIPMENT = 0x10;       // word: the INT 11h equipment list
-inline constexpr uint16_t VIDEO_MODE = 0x49;      // byte
-inline constexpr uint16_t COLUMNS = 0x4A;         // word
-inline constexpr uint16_t PAGE_SIZE = 0x4C;       // word, bytes of one display page
-inline constexpr uint16_t PAGE_START = 0x4E;      // word, offset of the active page
-inline constexpr uint16_t CURSOR_POS = 0x50;      // 8 words, one per page: column low, row high
-inline constexpr uint16_t CURSOR_TYPE = 0x60;     // word: end line low, start line high
-inline constexpr uint16_t ACTIVE_PAGE = 0x62;     // byte
-inline constexpr uint16_t CRTC_PORT = 0x63;       // word: 3D4h colour, 3B4h monochrome
-inline constexpr uint16_t MODE_CONTROL = 0x65;    // byte: the mode select register's last value
-inline constexpr uint16_t PALETTE = 0x66;         // byte: the colour select register's last value
-}  // namespace bda
 
 struct Cell {
   uint8_t ch = ' ';

@@ -33,6 +33,4 @@ void dos_service(Pc& pc, Regs& r) {
   }
 }
 
-void dos_default_break(Pc& pc, Regs&) { pc.terminate(BREAK_EXIT_STATUS); }
-
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cpu/regs.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_program.h"
 
 namespace pc {
@@ -19,14 +20,6 @@ namespace pc {
 class Pc;
 
 using Arguments = std::vector<std::string>;
-
-namespace dos_error {
-inline constexpr uint16_t INVALID_FUNCTION = 1;
-inline constexpr uint16_t FILE_NOT_FOUND = 2;
-inline constexpr uint16_t PATH_NOT_FOUND = 3;
-inline constexpr uint16_t ACCESS_DENIED = 5;
-inline constexpr uint16_t BAD_FORMAT = 11;
-}  // namespace dos_error
 
 // How a started program ended, or why it could not start.
 struct LaunchResult {

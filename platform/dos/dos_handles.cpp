@@ -11,18 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
 
 namespace pc {
 
 namespace {
-
-constexpr uint16_t ERROR_FILE_NOT_FOUND = 2;
-constexpr uint16_t ERROR_TOO_MANY_OPEN_FILES = 4;
-constexpr uint16_t ERROR_ACCESS_DENIED = 5;
-constexpr uint16_t ERROR_INVALID_HANDLE = 6;
-constexpr uint16_t ERROR_INVALID_ACCESS_CODE = 12;
 
 constexpr uint32_t PSP_HANDLE_COUNT = 0x32;
 constexpr uint32_t PSP_HANDLE_TABLE = 0x34;
@@ -85,15 +80,10 @@ std::optional<uint8_t> device_named(Pc& pc, std::string_view path) {
 }
 
 void open_handle(Pc& pc, Regs& r) {
-  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, ERROR_INVALID_ACCESS_CODE);
-  std::string path;
-  for (uint16_t i = 0; i < MAX_PATH; ++i) {
-    const uint8_t ch = pc.memory().read8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i)));
-    if (ch == 0) break;
-    path += static_cast<char>(ch);
-  }
+  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
+  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
   const std::optional<uint8_t> number = device_named(pc, path);
-  if (!number) return dos_fail(r, ERROR_FILE_NOT_FOUND);
+  if (!number) return dos_fail(r, dos_error::FILE_NOT_FOUND);
   for (uint16_t handle = 0; handle < handle_count(pc); ++handle) {
     if (pc.memory().read8(handle_entry(pc, handle)) != CLOSED) continue;
     pc.memory().write8(handle_entry(pc, handle), *number);
@@ -101,18 +91,18 @@ void open_handle(Pc& pc, Regs& r) {
     r.ax = handle;
     return;
   }
-  dos_fail(r, ERROR_TOO_MANY_OPEN_FILES);
+  dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);
 }
 
 void close_handle(Pc& pc, Regs& r) {
-  if (!device_of_handle(pc, r.bx)) return dos_fail(r, ERROR_INVALID_HANDLE);
+  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
   if (r.bx >= STANDARD_HANDLES) pc.memory().write8(handle_entry(pc, r.bx), CLOSED);  // the standard devices stay open
   dos_ok(r);
 }
 
 void write_handle(Pc& pc, Regs& r) {
   const std::optional<Device> device = device_of_handle(pc, r.bx);
-  if (!device) return dos_fail(r, ERROR_INVALID_HANDLE);
+  if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   std::string data(r.cx, '\0');
   for (uint16_t i = 0; i < r.cx; ++i) data[i] = static_cast<char>(pc.memory().read8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i))));
   switch (*device) {
@@ -150,7 +140,7 @@ void read_console(Pc& pc, Regs& r) {
 
 void read_handle(Pc& pc, Regs& r) {
   const std::optional<Device> device = device_of_handle(pc, r.bx);
-  if (!device) return dos_fail(r, ERROR_INVALID_HANDLE);
+  if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   switch (*device) {
     case Device::console: return read_console(pc, r);
     case Device::null:
@@ -159,7 +149,7 @@ void read_handle(Pc& pc, Regs& r) {
       r.ax = 0;
       return;
     case Device::auxiliary:
-    case Device::printer: return dos_fail(r, ERROR_ACCESS_DENIED);
+    case Device::printer: return dos_fail(r, dos_error::ACCESS_DENIED);
   }
 }
 
@@ -176,7 +166,7 @@ void dos_handle_services(Pc& pc, Regs& r) {
     case 0x40:  // write CX bytes from DS:DX to handle BX: AX = bytes written
       return write_handle(pc, r);
     default:  // unhandled
-      return dos_fail(r, ERROR_INVALID_HANDLE);
+      return dos_fail(r, dos_error::INVALID_HANDLE);
   }
 }
 

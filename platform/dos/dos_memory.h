@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
+#include "platform/dos/dos_errors.h"
+
 namespace pc {
 
 class Memory;
-
-namespace dos_error {
-inline constexpr uint16_t MCB_DESTROYED = 7;
-inline constexpr uint16_t INSUFFICIENT_MEMORY = 8;
-inline constexpr uint16_t INVALID_BLOCK = 9;
-}  // namespace dos_error
 
 struct AllocResult {
   uint16_t segment = 0;   // of the block (the paragraph after its MCB); 0 on failure

@@ -77,11 +77,10 @@ std::optional<ChildContext> child_context_from_environment() {
   return child;
 }
 
-void attach_to_parent(Machine& machine, const ChildContext& child) {
+std::unique_ptr<Memory> child_memory(const ChildContext& child) {
   // Programs this child starts get the memory file passed on explicitly; nothing else inherits it.
   fcntl(child.memory_fd, F_SETFD, FD_CLOEXEC);
-  machine.memory = std::make_unique<Memory>(child.memory_fd);
-  machine.parent_psp = child.parent_psp;
+  return std::make_unique<Memory>(child.memory_fd);
 }
 
 int run_child(Pc& pc, const ChildContext& child, const ProgramMain& program, const Arguments& args) {

@@ -38,10 +38,8 @@ ChildContext parse_child_context(std::string_view text);
 // ChildContextError when the variable is set but wrong, or its memory file is not a PC's.
 std::optional<ChildContext> child_context_from_environment();
 
-// Makes `machine` the child's view of its parent's PC: the parent's memory, DOS's current program
-// the parent. The rest of the machine is built as for any program, except that its frontend must
-// be none: the parent owns the terminal and draws the screen.
-void attach_to_parent(Machine& machine, const ChildContext& child);
+// The child's view of its parent's memory: the very pages of the parent's memory file.
+std::unique_ptr<Memory> child_memory(const ChildContext& child);
 
 // Runs the program in the program segment its parent made for it and returns its exit status.
 int run_child(Pc& pc, const ChildContext& child, const ProgramMain& program, const Arguments& args);

@@ -1,38 +1,34 @@
 #include "platform/virtual/virtual_pc.h"
 
 #include "platform/cpu/engines.h"
+#include "platform/machine_devices.h"
 
 namespace pc {
 
 namespace {
 
-Machine virtual_machine(VirtualPcOptions& options, VirtualClock*& clock, ScriptKeys*& keys, CapturePrinter*& printer,
-                        ProgramTable*& programs) {
-  Machine m;
-  auto c = std::make_unique<VirtualClock>();
-  auto k = std::make_unique<ScriptKeys>();
-  auto p = std::make_unique<CapturePrinter>();
-  clock = c.get();
-  keys = k.get();
-  printer = p.get();
-  m.clock = std::move(c);
-  m.keys = std::move(k);
-  m.printer = std::move(p);
-  auto t = std::make_unique<ProgramTable>();
-  programs = t.get();
-  m.launcher = std::move(t);
-  m.adapter = options.adapter;
-  m.engine = options.engine ? options.engine : interpreter_engine();
-  m.ems_kb = options.ems_kb;
-  m.ems_pages_in_use = options.ems_pages_in_use;
-  m.extended_kb = options.extended_kb;
-  m.coprocessor_installed = options.coprocessor_installed;
-  return m;
+// Takes the device out of its pointer into the machine and keeps a handle on it for the test.
+template <typename Device, typename Slot>
+Device* install(Slot& slot, std::unique_ptr<Device> device) {
+  Device* kept = device.get();
+  slot = std::move(device);
+  return kept;
 }
 
 }  // namespace
 
-VirtualPc::VirtualPc(VirtualPcOptions options) : pc_(virtual_machine(options, clock_, keys_, printer_, programs_)) {}
+// What is in the virtual PC: a clock that stands still, scripted keys, a printer that keeps its
+// bytes, the interpreter, and the programs of a table run in-process.
+VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
+    : pc_([&] {
+        Machine m = configured_devices(config, std::make_unique<Memory>());
+        clock_ = install(m.clock, std::make_unique<VirtualClock>());
+        keys_ = install(m.keys, std::make_unique<ScriptKeys>());
+        printer_ = install(m.printer, std::make_unique<CapturePrinter>());
+        programs_ = install(m.launcher, std::make_unique<ProgramTable>());
+        m.processor = processor ? *processor : Processor{interpreter_engine()};
+        return m;
+      }()) {}
 
 int VirtualPc::run(const ProgramMain& program, const Arguments& args, const std::vector<std::string>& environment) {
   return pc_.run(program, args, environment);

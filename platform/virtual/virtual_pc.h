@@ -3,26 +3,21 @@
 // processor is the interpreter.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/config.h"
 #include "platform/pc.h"
 #include "platform/virtual/program_table.h"
 #include "platform/virtual/script_keys.h"
 
 namespace pc {
 
-struct VirtualPcOptions {
-  AdapterType adapter = AdapterType::colour;
-  EngineFactory engine;  // the interpreter when empty
-  uint32_t ems_kb = DEFAULT_EMS_KB;
-  uint32_t ems_pages_in_use = 0;
-  uint32_t extended_kb = DEFAULT_EXTENDED_KB;
-  bool coprocessor_installed = true;  // the BIOS equipment list's coprocessor bit
-};
-
 class VirtualPc {
  public:
-  explicit VirtualPc(VirtualPcOptions options = {});
+  // The PC that `config` describes, on the virtual devices. Its processor is the interpreter
+  // unless `processor` names another (a processor model, the native engine).
+  explicit VirtualPc(const PcConfig& config = {}, std::optional<Processor> processor = {});
 
   Pc& pc() { return pc_; }
   VirtualClock& clock() { return *clock_; }

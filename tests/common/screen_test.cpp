@@ -81,10 +81,10 @@ TEST(ReadLine, OffersThePreviousEntryAsTemplateAndReturnsUpperCaseWithoutCr) {
         m.write8(buffer.linear(), 20);  // capacity including the CR
         m.write8(buffer.linear() + 1, 0);
         m.write8(buffer.linear() + 2, 0);
-        first = kw::read_far_string(m, kw::read_line(pc, buffer));
+        first = m.read_string(kw::read_line(pc, buffer));
         const pc::FarPtr text = kw::read_line(pc, buffer);
         EXPECT_EQ(text.linear(), buffer.linear() + 2);
-        second = kw::read_far_string(m, text);
+        second = m.read_string(text);
         for (uint32_t i = 0; i < 22; ++i) buffer_after.push_back(m.read8(buffer.linear() + i));
         return 0;
       },

@@ -14,6 +14,7 @@
 #include "platform/cpu/engines.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
+#include "platform/host_machine.h"
 #include "platform/pc.h"
 #include "tests/support/working_directory.h"
 
@@ -21,10 +22,12 @@ namespace {
 
 const std::string BIN_DIR = KW_BIN_DIR;
 
+// The host PC as a program gets it, without a frontend, on the interpreter.
 pc::Machine host_test_machine() {
-  pc::Machine m;
-  m.engine = pc::interpreter_engine();
-  m.launcher = pc::host_program_launcher();
+  pc::PcConfig config;
+  config.frontend = pc::FrontendKind::none;
+  pc::Machine m = pc::host_machine(config, std::nullopt).machine;
+  m.processor = {pc::interpreter_engine()};
   return m;
 }
 

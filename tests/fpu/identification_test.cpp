@@ -152,24 +152,21 @@ const ModelCase MODEL_CASES[] = {
       "        An Equipment Check call says a coprocessor is NOT installed."}},
 };
 
-pc::VirtualPcOptions options_for(const ModelCase& c) {
-  pc::VirtualPcOptions options;
-  options.engine = pc::modelled_engine({c.cpu, c.fpu, c.msw});
-  options.coprocessor_installed = c.equipment_bit;
-  return options;
+pc::Processor processor_for(const ModelCase& c) {
+  return {pc::modelled_engine({c.cpu, c.fpu, c.msw}), c.equipment_bit};
 }
 
 TEST(Identification, EachProcessorModelAndCoprocessorIsNamedAndReportedAsSpecified) {
   for (const ModelCase& c : MODEL_CASES) {
     SCOPED_TRACE(c.what);
-    pc::VirtualPc identified(options_for(c));
+    pc::VirtualPc identified({}, processor_for(c));
     const Found found = identify_on(identified);
     EXPECT_EQ(found.id.cpu_index(), c.cpu_index);
     EXPECT_EQ(found.id.fpu_present, c.fpu.has_value());
     EXPECT_EQ(found.exception_ok, c.exception_ok);
     EXPECT_EQ(found.vectors_after, found.vectors_before) << "interrupt vectors 2, 6 and 8";
 
-    pc::VirtualPc printed(options_for(c));  // no ZORAB29A: the timing section only fails to load it
+    pc::VirtualPc printed({}, processor_for(c));  // no ZORAB29A: the timing section only fails to load it
     EXPECT_EQ(printed.run(zorab29::run, {"ZORAB29"}), 0);
     EXPECT_EQ(identification_lines(printed), c.lines);
   }
@@ -179,9 +176,7 @@ TEST(Identification, EachProcessorModelAndCoprocessorIsNamedAndReportedAsSpecifi
 // SIGFPE through vector 2 are the host's own.
 TEST(Identification, TheHostProcessorIsAnIntel80386WithAnAccurate80387) {
   if (!pc::NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
-  pc::VirtualPcOptions options;
-  options.engine = pc::native_engine();
-  pc::VirtualPc host(options);
+  pc::VirtualPc host({}, pc::Processor{pc::native_engine()});
   const Found found = identify_on(host);
   EXPECT_EQ(found.id.cpu_name(), "Intel 80386");
   EXPECT_TRUE(found.id.fpu_present);

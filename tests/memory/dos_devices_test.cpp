@@ -11,8 +11,8 @@ namespace {
 constexpr uint16_t NAME = 0x8000;  // in the program's data segment
 constexpr uint16_t TEXT = 0x8100;
 
-VirtualPcOptions with_ems(uint32_t kb) {
-  VirtualPcOptions options;
+PcConfig with_ems(uint32_t kb) {
+  PcConfig options;
   options.ems_kb = kb;
   return options;
 }

@@ -14,8 +14,8 @@ constexpr uint32_t FRAME = 0xD0000;
 constexpr uint32_t PAGE = 0x4000;
 
 // A virtual PC with an expanded-memory board of `kb` of which `in_use` pages are held already.
-VirtualPcOptions with_ems(uint32_t kb, uint32_t in_use = 0) {
-  VirtualPcOptions options;
+PcConfig with_ems(uint32_t kb, uint32_t in_use = 0) {
+  PcConfig options;
   options.ems_kb = kb;
   options.ems_pages_in_use = in_use;
   return options;

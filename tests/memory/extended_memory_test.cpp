@@ -13,8 +13,8 @@ namespace {
 constexpr uint16_t TABLE_SEGMENT = 0x3000;
 constexpr uint32_t TABLE = TABLE_SEGMENT * 16;
 
-VirtualPcOptions with_extended(uint32_t kb) {
-  VirtualPcOptions options;
+PcConfig with_extended(uint32_t kb) {
+  PcConfig options;
   options.extended_kb = kb;
   return options;
 }

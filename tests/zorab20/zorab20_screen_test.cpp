@@ -79,7 +79,7 @@ Outcome run(pc::VirtualPc& vpc, const Scenario& scenario) {
 }
 
 Outcome run(const Scenario& scenario) {
-  pc::VirtualPcOptions options;
+  pc::PcConfig options;
   options.ems_kb = scenario.ems_kb;
   options.ems_pages_in_use = scenario.ems_pages_in_use;
   options.extended_kb = scenario.extended_kb;

@@ -122,7 +122,7 @@ bool is_pushed_segment(const MixCall& interpreted, uint32_t a) {
 TEST(InstructionMix, NativeEngineAgreesWithTheInterpreter) {
   if (!pc::NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
   pc::VirtualPc interpreted;
-  pc::VirtualPc native(pc::VirtualPcOptions{.engine = pc::native_engine()});
+  pc::VirtualPc native({}, pc::Processor{pc::native_engine()});
   const MixCall expected = call_mix_once(interpreted);
   const MixCall actual = call_mix_once(native);
   ASSERT_EQ(actual.stack_top, expected.stack_top);

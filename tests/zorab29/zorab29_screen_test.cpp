@@ -125,11 +125,10 @@ const ScreenCase SCREEN_CASES[] = {
 TEST(Zorab29, PrintsTheIdentificationThenOneOrTwoTimedRunsOfTheCompanion) {
   for (const ScreenCase& c : SCREEN_CASES) {
     SCOPED_TRACE(c.what);
-    pc::VirtualPcOptions options;
-    options.engine = pc::modelled_engine(
-        {c.cpu, c.coprocessor ? std::optional(pc::X87ModelOptions{}) : std::nullopt, std::nullopt});
-    options.coprocessor_installed = c.coprocessor;
-    pc::VirtualPc vpc(options);
+    const pc::Processor processor{
+        pc::modelled_engine({c.cpu, c.coprocessor ? std::optional(pc::X87ModelOptions{}) : std::nullopt, std::nullopt}),
+        c.coprocessor};
+    pc::VirtualPc vpc({}, processor);
     vpc.clock().set_step_per_reading_us(CLOCK_STEP_US);
     std::vector<CompanionRun> runs;
     if (c.companion) {

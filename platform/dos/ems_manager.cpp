@@ -1,5 +1,5 @@
 // INT 67h: the expanded-memory manager. Every function answers its status in AH.
-#include "platform/devices/ems_services.h"
+#include "platform/dos/ems_manager.h"
 
 #include "platform/devices/ems_board.h"
 #include "platform/pc.h"
