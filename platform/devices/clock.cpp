@@ -17,7 +17,7 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 }  // namespace
 
 DosDate Clock::date() {
-  const sys_days day{days{floor_div(now_us(), US_PER_DAY)}};
+  const sys_days day{days{floor_div(now_us(ClockReading::date), US_PER_DAY)}};
   const std::chrono::year_month_day ymd{day};
   const std::chrono::weekday wd{day};
   return DosDate{static_cast<uint16_t>(int(ymd.year())), static_cast<uint8_t>(unsigned(ymd.month())),
@@ -25,7 +25,7 @@ DosDate Clock::date() {
 }
 
 DosTime Clock::time() {
-  const int64_t us = now_us();
+  const int64_t us = now_us(ClockReading::time);
   const int64_t of_day = us - floor_div(us, US_PER_DAY) * US_PER_DAY;
   const int64_t hundredths = of_day / 10'000;
   return DosTime{static_cast<uint8_t>(hundredths / 360'000), static_cast<uint8_t>(hundredths / 6000 % 60),
@@ -33,7 +33,7 @@ DosTime Clock::time() {
 }
 
 uint32_t Clock::ticks_since_midnight() {
-  const int64_t us = now_us();
+  const int64_t us = now_us(ClockReading::ticks);
   const int64_t of_day = us - floor_div(us, US_PER_DAY) * US_PER_DAY;
   return static_cast<uint32_t>(of_day * TICKS_PER_DAY / US_PER_DAY);
 }
@@ -42,7 +42,7 @@ bool Clock::set_date(DosDate d) {
   const std::chrono::year_month_day ymd{std::chrono::year{d.year}, std::chrono::month{d.month},
                                         std::chrono::day{d.day}};
   if (!ymd.ok() || d.year < 1980 || d.year > 2099) return false;
-  const int64_t us = now_us();
+  const int64_t us = now_us(ClockReading::setting);
   const int64_t of_day = us - floor_div(us, US_PER_DAY) * US_PER_DAY;
   const int64_t target = sys_days{ymd}.time_since_epoch().count() * US_PER_DAY + of_day;
   offset_us_ += target - us;
@@ -51,14 +51,14 @@ bool Clock::set_date(DosDate d) {
 
 bool Clock::set_time(DosTime t) {
   if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.hundredth > 99) return false;
-  const int64_t us = now_us();
+  const int64_t us = now_us(ClockReading::setting);
   const int64_t midnight = floor_div(us, US_PER_DAY) * US_PER_DAY;
   const int64_t target = midnight + ((t.hour * 60 + t.minute) * 60 + t.second) * 1'000'000LL + t.hundredth * 10'000LL;
   offset_us_ += target - us;
   return true;
 }
 
-int64_t HostClock::source_us() {
+int64_t HostClock::source_us(ClockReading) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
@@ -75,7 +75,8 @@ void VirtualClock::set(DosDate d, DosTime t) {
             ((t.hour * 60 + t.minute) * 60 + t.second) * 1'000'000LL + t.hundredth * 10'000LL;
 }
 
-int64_t VirtualClock::source_us() {
+int64_t VirtualClock::source_us(ClockReading reading) {
+  if (observer_) observer_(reading);
   const int64_t now = now_us_;
   now_us_ += step_us_;
   return now;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pc {
 
@@ -25,6 +26,9 @@ struct DosTime {
 // 1,573,040 ticks (18.2065 a second) make a day; the BIOS count wraps to 0 at midnight.
 inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 
+// What a reading of the clock is for.
+enum class ClockReading { date, time, ticks, setting };
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -39,17 +43,17 @@ class Clock {
 
  protected:
   // Microseconds since 1970-01-01 00:00:00 of local wall-clock time.
-  virtual int64_t source_us() = 0;
+  virtual int64_t source_us(ClockReading reading) = 0;
 
  private:
-  int64_t now_us() { return source_us() + offset_us_; }
+  int64_t now_us(ClockReading reading) { return source_us(reading) + offset_us_; }
   int64_t offset_us_ = 0;
 };
 
 // Local time of the host.
 class HostClock : public Clock {
  protected:
-  int64_t source_us() override;
+  int64_t source_us(ClockReading reading) override;
 };
 
 // A clock that stands still until the test moves it. Every reading may also move it by a fixed
@@ -60,11 +64,15 @@ class VirtualClock : public Clock {
   void set(DosDate d, DosTime t);
   void advance_us(int64_t us) { now_us_ += us; }
   void set_step_per_reading_us(int64_t us) { step_us_ = us; }
+  // Called at every reading, before the time is taken: a test sees what the machine had done by
+  // each reading (the work between a stopwatch's start and stop, for instance).
+  void set_reading_observer(std::function<void(ClockReading)> observer) { observer_ = std::move(observer); }
 
  protected:
-  int64_t source_us() override;
+  int64_t source_us(ClockReading reading) override;
 
  private:
+  std::function<void(ClockReading)> observer_;
   int64_t now_us_ = 0;
   int64_t step_us_ = 0;
 };

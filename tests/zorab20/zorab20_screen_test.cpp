@@ -13,6 +13,7 @@
 
 #include "common/random.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/timed_spans.h"
 #include "record_table.h"
 
 namespace {
@@ -326,6 +327,46 @@ TEST(Zorab20, TheExtendedWriteChangesExactlyTheRecordsTheTableNamesAndTheReadCha
     }
     EXPECT_EQ(changed, 0u);
   }
+}
+
+// Counts every call that reaches INT 67h or INT 15h, as a program resident before this one would:
+// a handler for each vector that adds one to a 32-bit count and jumps on to the vector it found.
+class ServiceCallCounter {
+ public:
+  static constexpr uint16_t SEGMENT = 0x0080;  // free memory below DOS's first block
+  static constexpr uint16_t COUNT = 0x60;
+
+  explicit ServiceCallCounter(pc::Pc& pc) : memory_(pc.memory()) {
+    const uint8_t vectors[] = {0x67, 0x15};
+    for (uint16_t k = 0; k < 2; ++k) {
+      const uint16_t handler = static_cast<uint16_t>(0x20 * k);
+      const uint16_t chain = static_cast<uint16_t>(0x68 + 4 * k);
+      const uint8_t code[] = {
+          0x2E, 0x83, 0x06, COUNT, 0x00, 0x01,              // ADD WORD CS:[COUNT], 1
+          0x2E, 0x83, 0x16, COUNT + 2, 0x00, 0x00,          // ADC WORD CS:[COUNT + 2], 0
+          0x2E, 0xFF, 0x2E, static_cast<uint8_t>(chain), 0x00,  // JMP FAR CS:[chain]
+      };
+      memory_.write_bytes(pc::Memory::linear(SEGMENT, handler), code);
+      memory_.write_far(pc::Memory::linear(SEGMENT, chain), memory_.read_far(4u * vectors[k]));
+      memory_.write_far(4u * vectors[k], {SEGMENT, handler});
+    }
+    memory_.write32(pc::Memory::linear(SEGMENT, COUNT), 0);
+  }
+  uint64_t calls() const { return memory_.read32(pc::Memory::linear(SEGMENT, COUNT)); }
+
+ private:
+  pc::Memory& memory_;
+};
+
+// Each expanded-memory access maps its page (one INT 67h call) and each extended-memory access is
+// one block move (INT 15h); the conventional loops call neither. 16,384 accesses a loop.
+TEST(Zorab20, EveryExpandedAndExtendedLoopMakesOneCallForEachOfItsAccesses) {
+  pc::VirtualPc vpc;
+  std::optional<ServiceCallCounter> counter;
+  const kw_test::TimedSpans spans(vpc, [&] { return counter ? counter->calls() : 0; });
+  const Outcome outcome = run(vpc, {.keys = "y", .before = [&](pc::Pc& pc) { counter.emplace(pc); }});
+  EXPECT_EQ(outcome.status, zorab20::EXIT_DONE);
+  EXPECT_EQ(spans.work(), (std::vector<uint64_t>{0, 0, 16384, 16384, 16384, 16384}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/compiler.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/timed_spans.h"
 #include "zorab21a.h"
 
 namespace {
@@ -89,6 +90,30 @@ TEST(Zorab21, ShowsBannerTitleDescriptionHeadersAndOneLinePerTest) {
       }
     }
   }
+}
+
+// What each timed span holds on the interpreter, from the loops as they are defined: test 1 runs
+// 85 passes over 128K NOPs in the companion (its loop around the block is its own, so the figure
+// may grow by a few instructions a pass); tests 2 to 4 load the outer count, then run per outer
+// pass MOV CX, 4096 times the body and its LOOP, DEC BX and JNZ, test 4 storing its two operands
+// first; tests 5 and 6 are compiled code and run no 16-bit instruction.
+TEST(Zorab21, TimesEachLoopWithItsCountsAndNothingElse) {
+  pc::VirtualPc vpc;
+  vpc.programs().add("ZORAB21A.EXE", zorab21a::run);
+  const kw_test::TimedSpans spans(vpc, kw_test::instructions_of(vpc));
+  EXPECT_EQ(vpc.run(zorab21::run, {"ZORAB21"}), 0);
+  const std::vector<uint64_t> work = spans.work();
+  ASSERT_EQ(work.size(), 6u);
+  constexpr uint64_t NOPS = 85 * 128 * 1024;
+  EXPECT_GE(work[0], NOPS);
+  EXPECT_LE(work[0], NOPS + 85 * 32);
+  // The RET of the routine's 16-bit code falls inside the span too.
+  constexpr uint64_t RET = 1;
+  EXPECT_EQ(work[1], 1 + 480 * (1 + 4096 * 2 + 2) + RET);
+  EXPECT_EQ(work[2], 1 + 120 * (1 + 4096 * 4 + 2) + RET);
+  EXPECT_EQ(work[3], 2 + 1 + 44 * (1 + 4096 * 5 + 2) + RET);
+  EXPECT_EQ(work[4], 0u);
+  EXPECT_EQ(work[5], 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/compiler.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/timed_spans.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ TEST(Zorab28, PrintsBannerTitleDescriptionHeadersAndTheResultLine) {
     EXPECT_EQ(vpc.cursor().row, RESULT_ROW + 1);
     EXPECT_EQ(vpc.cursor().col, 0);
   }
+}
+
+// The timed span holds 1,500 passes of the mix, each 3,720 instructions give or take the two
+// whose path depends on the flags, and nothing else the interpreter runs.
+TEST(Zorab28, TimesFifteenHundredPassesOfTheMix) {
+  pc::VirtualPc vpc;
+  const kw_test::TimedSpans spans(vpc, kw_test::instructions_of(vpc));
+  EXPECT_EQ(vpc.run(zorab28::run, {"ZORAB28"}), 0);
+  ASSERT_EQ(spans.work().size(), 1u);
+  EXPECT_GE(spans.work()[0], 1500u * (3720 - 2));
+  EXPECT_LE(spans.work()[0], 1500u * (3720 + 2));
 }
 
 }  // namespace
