@@ -1,0 +1,36 @@
+// A device of numbered sectors: a disk image, a block device, or the view of the disk under a
+// host directory. DOS's absolute disk read (INT 25h), the fixed-disk BIOS (INT 13h) and the FAT
+// file system of an image drive all reach their sectors through this one interface.
+//
+// Reads go to the device, never to the host's page cache, wherever the backing allows it
+// (O_DIRECT on block devices and sector files), so that a timed read times the disk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+// What became of one transfer, as the BIOS and DOS tell it apart.
+enum class SectorResult {
+  ok,
+  write_protected,   // a read-only image or device, or a file system mounted read-only
+  sector_not_found,  // outside the device
+  not_ready,         // the backing is gone (a removed device, an unreachable file)
+  io_error,          // the device failed the transfer
+};
+
+class SectorDevice {
+ public:
+  virtual ~SectorDevice() = default;
+
+  virtual uint32_t sector_bytes() const = 0;  // the device's logical sector size
+  virtual uint32_t sector_count() const = 0;  // sectors as the PC sees them
+  virtual bool read_only() const = 0;
+
+  // `out` / `in` hold whole sectors: count × sector_bytes() bytes.
+  virtual SectorResult read(uint32_t first, std::span<uint8_t> out) = 0;
+  virtual SectorResult write(uint32_t first, std::span<const uint8_t> in) = 0;
+};
+
+}  // namespace pc
