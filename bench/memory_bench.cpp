@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "bench/bench_machine.h"
+#include "common/program_heap.h"
 #include "conventional_blocks.h"
 #include "ems_calls.h"
 #include "extended_calls.h"
@@ -24,7 +25,6 @@
 #include "platform/cpu/engines.h"
 #include "platform/pc.h"
 #include "program_data.h"
-#include "program_heap.h"
 #include "record_table.h"
 
 namespace {
@@ -102,11 +102,11 @@ double ns_per_access(const Loop& loop) {
 void access_figures(pc::Pc& pc) {
   using namespace zorab20;
   pc::Memory& m = pc.memory();
-  heap_init(pc);
+  kw::heap_init(pc, HEAP_BEGIN);
   init_move_descriptors(pc);
   const pc::StackFrame local_frame(pc, RECORD_BYTES);
   const pc::FarPtr local = local_frame.address();
-  const uint16_t table = heap_alloc(pc, RECORD_TABLE_BYTES);
+  const uint16_t table = kw::heap_alloc(pc, RECORD_TABLE_BYTES);
   fill_record_table(m, pc::Memory::linear(pc.data_segment(), table));
   for (uint16_t b = 0; b < BLOCK_COUNT; ++b) {
     m.write16(pc::Memory::linear(pc.data_segment(), static_cast<uint16_t>(BLOCK_TABLE + 2 * b)),

@@ -11,7 +11,8 @@
 //          of the start as hundredths since midnight
 //   0006h  stopwatch: start second (high byte) and hundredth (low byte); after a stop, the
 //          high word of that count
-//   0008h  reserved for the common routines, up to COMMON_STATICS_END
+//   0008h  the heap's break: the first free byte of the program's near heap (program_heap.h)
+//   000Ah  reserved for the common routines, up to COMMON_STATICS_END
 //
 // A program's own statics and buffers start at PROGRAM_STATICS_BEGIN or later.
 #pragma once
@@ -30,6 +31,7 @@ inline constexpr uint16_t STOPWATCH_START_DATE = 0x0000;
 inline constexpr uint16_t STOPWATCH_START_YEAR = 0x0002;
 inline constexpr uint16_t STOPWATCH_START_HOUR_MINUTE = 0x0004;
 inline constexpr uint16_t STOPWATCH_START_SECOND_HUNDREDTH = 0x0006;
+inline constexpr uint16_t HEAP_BREAK = 0x0008;
 
 inline constexpr uint16_t COMMON_STATICS_END = 0x0100;
 inline constexpr uint16_t PROGRAM_STATICS_BEGIN = COMMON_STATICS_END;

@@ -11,8 +11,7 @@ namespace zorab20 {
 
 inline constexpr uint16_t EMS_STATUS = kw::PROGRAM_STATICS_BEGIN;         // word: AH of the last EMS call
 inline constexpr uint16_t DESTRUCTIVE = EMS_STATUS + 2;                   // word: 1 once the user said Y
-inline constexpr uint16_t HEAP_BREAK = DESTRUCTIVE + 2;                   // word: the heap's first free byte
-inline constexpr uint16_t BLOCK_TABLE = HEAP_BREAK + 2;                   // 16 words: segments of the blocks
+inline constexpr uint16_t BLOCK_TABLE = DESTRUCTIVE + 2;                  // 16 words: segments of the blocks
 inline constexpr uint16_t MOVE_DESCRIPTORS = BLOCK_TABLE + 16 * 2;        // 48 bytes: the block move's table
 inline constexpr uint16_t PROGRAM_DATA_END = MOVE_DESCRIPTORS + 48;
 

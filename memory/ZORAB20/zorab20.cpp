@@ -4,6 +4,8 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/dos_keys.h"
+#include "common/program_heap.h"
 #include "common/program_statics.h"
 #include "common/reference_times.h"
 #include "common/screen.h"
@@ -12,7 +14,6 @@
 #include "extended_calls.h"
 #include "memory_loops.h"
 #include "program_data.h"
-#include "program_heap.h"
 #include "record_table.h"
 #include "ticks.h"
 
@@ -28,9 +29,6 @@ constexpr uint16_t WARNING_ROWS = 4;
 constexpr uint16_t WARNING_ROWS_ABOVE_CURSOR = 3;
 constexpr uint16_t ERASED_COLUMNS = 64;
 constexpr uint16_t ANSWER_WAIT_SECONDS = 3;
-
-constexpr uint8_t DOS_READ_KEY = 0x08;
-constexpr uint8_t DOS_KEY_WAITING = 0x0B;
 
 constexpr std::array TITLE = {
     "\n\tZORAB20 -- Memory Access Speed Benchmark Test -- Version 1.12",
@@ -49,19 +47,11 @@ void set_word(pc::Pc& pc, uint16_t offset, uint16_t value) {
 }
 uint16_t word(pc::Pc& pc, uint16_t offset) { return pc.memory().read16(kw::static_word_address(pc, offset)); }
 
-uint8_t dos_key(pc::Pc& pc, uint8_t function) {
-  pc::Regs r = pc.program_regs();
-  r.set_ah(function);
-  pc.interrupt(0x21, r);
-  return r.al();
-}
-
 // The Y/N answer to the warning, after the keys typed before it was asked are thrown away.
 uint8_t read_yes_no(pc::Pc& pc) {
-  while (dos_key(pc, DOS_KEY_WAITING) != 0) dos_key(pc, DOS_READ_KEY);
+  while (kw::key_waiting(pc)) kw::read_key(pc);
   for (;;) {
-    uint8_t key = dos_key(pc, DOS_READ_KEY);
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    const uint8_t key = kw::read_upper_key(pc);
     if (key == 'Y' || key == 'N') return key;
   }
 }
@@ -149,7 +139,7 @@ void extended_tests(pc::Pc& pc, pc::FarPtr local_record, uint16_t record_table) 
 int run(pc::Pc& pc, const pc::Arguments& args) {
   set_word(pc, EMS_STATUS, 0);
   set_word(pc, DESTRUCTIVE, 0);
-  heap_init(pc);
+  kw::heap_init(pc, HEAP_BEGIN);
   init_move_descriptors(pc);
   const pc::StackFrame local_record(pc, RECORD_BYTES);  // never set: the loops copy whatever it holds
 
@@ -174,7 +164,7 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   }
 
   print(pc, "\tInitializing random numbers ....");
-  const uint16_t record_table = heap_alloc(pc, RECORD_TABLE_BYTES);
+  const uint16_t record_table = kw::heap_alloc(pc, RECORD_TABLE_BYTES);
   if (record_table == 0) {
     print(pc, "\n\nNot enough memory for random numbers.");
     print(pc, "\n\nCan't continue.");

@@ -9,15 +9,16 @@ namespace pc {
 class Pc;
 }
 
-namespace zorab20 {
+namespace kw {
 
 // Bytes kept free below the stack pointer for the stack's own growth.
 inline constexpr uint16_t STACK_RESERVE = 2048;
 
-// Starts an empty heap (the runtime does this before the main procedure).
-void heap_init(pc::Pc& pc);
+// Starts an empty heap at `begin`, the first byte after the program's own statics (the runtime
+// does this before the main procedure).
+void heap_init(pc::Pc& pc, uint16_t begin);
 // The offset in the data segment of a new block of `bytes`, or 0 when the heap would reach the
 // stack's reserve.
 uint16_t heap_alloc(pc::Pc& pc, uint16_t bytes);
 
-}  // namespace zorab20
+}  // namespace kw
