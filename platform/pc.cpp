@@ -74,12 +74,18 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
   data_segment_ = image.data_segment;
   sp_ = image.stack_top;
   dos_.console_column = 0;
+  // DOS gives the parent back its break and critical-error vectors when the child ends.
+  const FarPtr parent_break = memory().read_far(4u * 0x23);
+  const FarPtr parent_critical_error = memory().read_far(4u * 0x24);
   int status = 0;
   try {
     status = program(*this, args) & 0xFF;
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
+  memory().write_far(4u * 0x23, parent_break);
+  memory().write_far(4u * 0x24, parent_critical_error);
+  std::erase_if(program_handlers_, [&](const ProgramHandler& h) { return h.owner_psp == image.psp; });
   DosMemory(memory()).free_owned_by(image.psp);
   dos_.current_psp = parent_psp;
   data_segment_ = parent_data;
@@ -95,9 +101,25 @@ void Pc::interrupt(uint8_t vector, Regs& regs) {
   const FarPtr handler = memory().read_far(4u * vector);
   if (handler == FarPtr{BIOS_SEGMENT, static_cast<uint16_t>(4 * vector)}) {
     service_interrupt(vector, regs);
-  } else {
-    call_vector(handler, regs);
+    return;
   }
+  for (const ProgramHandler& h : program_handlers_) {
+    if (h.address == handler) {
+      // A copy: the handler may end the program, which forgets its handlers.
+      const std::function<void(Regs&)> call = h.handler;
+      return call(regs);
+    }
+  }
+  call_vector(handler, regs);
+}
+
+FarPtr Pc::program_handler(std::function<void(Regs&)> handler) {
+  // The stub does what an empty BIOS vector does for 16-bit code that reaches it: returns.
+  constexpr uint8_t IRET_STUB[] = {0xCF};
+  const CodeSegment code = load_code(IRET_STUB);
+  const FarPtr address{code.segment, 0};
+  program_handlers_.push_back({address, dos_.current_psp, std::move(handler)});
+  return address;
 }
 
 void Pc::call_vector(FarPtr handler, Regs& regs) {

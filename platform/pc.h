@@ -128,6 +128,12 @@ class Pc : public InterruptSink {
   // Calls the near routine at `entry` of the code segment with the given registers.
   void call(const CodeSegment& code, uint16_t entry, Regs& regs);
 
+  // A handler of the running program written in C++, such as its break (INT 23h) or critical-error
+  // (INT 24h) handler: the far address for the vector, where a stub of the program's own memory
+  // stands for it. An interrupt through a vector that holds the address calls the handler with the
+  // registers; it is gone when the program ends.
+  FarPtr program_handler(std::function<void(Regs&)> handler);
+
   // Shows the screen if a frame's time has passed since it was last shown (`force`: now).
   void present(bool force = false);
 
@@ -137,8 +143,15 @@ class Pc : public InterruptSink {
 
   // The devices go in the order they were declared in Machine and leave in the reverse one: the
   // memory last, after the expanded-memory board that maps over its frame.
+  struct ProgramHandler {
+    FarPtr address;
+    uint16_t owner_psp;
+    std::function<void(Regs&)> handler;
+  };
+
   Machine machine_;
   Keyboard keyboard_;
+  std::vector<ProgramHandler> program_handlers_;
   std::unique_ptr<Engine> engine_;
   DosState dos_;
   uint16_t data_segment_ = 0;
