@@ -3,6 +3,7 @@
 #include <cpuid.h>
 #include <unistd.h>
 
+#include "platform/devices/host_printer.h"
 #include "platform/exec/host_launcher.h"
 #include "platform/machine_devices.h"
 #include "platform/frontend/stdin_keys.h"
@@ -21,13 +22,6 @@ bool host_has_coprocessor() {
 }
 
 }  // namespace
-
-std::unique_ptr<Printer> host_printer(const std::string& setting) {
-  const size_t colon = setting.find(':');
-  const std::string kind = setting.substr(0, colon);
-  const std::string target = setting.substr(colon + 1);
-  return std::make_unique<HostPrinter>(kind == "command" ? HostPrinter::Kind::command : HostPrinter::Kind::file, target);
-}
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
 // of the configuration, the real processor where it can run 16-bit code, and real processes for
