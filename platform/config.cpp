@@ -50,6 +50,13 @@ constexpr Choice<FrontendKind> FRONTENDS[] = {
 constexpr Choice<AdapterType> ADAPTERS[] = {{"colour", AdapterType::colour}, {"monochrome", AdapterType::monochrome}};
 constexpr Choice<EngineKind> ENGINES[] = {
     {"auto", EngineKind::automatic}, {"native", EngineKind::native}, {"interpreter", EngineKind::interpreter}};
+constexpr Choice<CpuModel> PROCESSORS[] = {
+    {"8086", CpuModel::i8086},   {"8088", CpuModel::i8088},   {"v30", CpuModel::v30},      {"v20", CpuModel::v20},
+    {"80186", CpuModel::i80186}, {"80188", CpuModel::i80188}, {"80286", CpuModel::i80286}, {"80386", CpuModel::i80386}};
+constexpr Choice<CoprocessorModel> COPROCESSORS[] = {{"none", CoprocessorModel::none},
+                                                     {"8087", CoprocessorModel::i8087},
+                                                     {"80287", CoprocessorModel::i80287},
+                                                     {"80387", CoprocessorModel::i80387}};
 
 template <typename T, size_t N>
 T choice(const std::string& setting, const std::string& value, const Choice<T> (&choices)[N]) {
@@ -59,6 +66,14 @@ T choice(const std::string& setting, const std::string& value, const Choice<T> (
     known += known.empty() ? name : std::string(", ") + name;
   }
   throw refusal(setting, "is one of " + known, value);
+}
+
+template <typename T, size_t N>
+const char* name_of(T value, const Choice<T> (&choices)[N]) {
+  for (const auto& [name, v] : choices) {
+    if (v == value) return name;
+  }
+  return "?";
 }
 
 // A whole number of at most `max`, and a multiple of `multiple` (`why` says what makes it so).
@@ -94,6 +109,10 @@ constexpr Setting SETTINGS[] = {
     {"frontend", [](PcConfig& c, const std::string& s, const std::string& v) { c.frontend = choice(s, v, FRONTENDS); }},
     {"adapter", [](PcConfig& c, const std::string& s, const std::string& v) { c.adapter = choice(s, v, ADAPTERS); }},
     {"engine", [](PcConfig& c, const std::string& s, const std::string& v) { c.engine = choice(s, v, ENGINES); }},
+    {"processor",
+     [](PcConfig& c, const std::string& s, const std::string& v) { c.processor = choice(s, v, PROCESSORS); }},
+    {"coprocessor",
+     [](PcConfig& c, const std::string& s, const std::string& v) { c.coprocessor = choice(s, v, COPROCESSORS); }},
     {"printer", set_printer},
     {"ems_kb",
      [](PcConfig& c, const std::string& s, const std::string& v) {
@@ -189,6 +208,16 @@ void apply_setting(PcConfig& config, const std::string& setting, const std::stri
 }
 
 void check_config(const PcConfig& config) {
+  if (config.engine == EngineKind::native && (config.processor || config.coprocessor)) {
+    std::string models;
+    if (config.processor) models = "'processor' = '" + std::string(name_of(*config.processor, PROCESSORS)) + "'";
+    if (config.coprocessor) {
+      if (!models.empty()) models += " and ";
+      models += "'coprocessor' = '" + std::string(name_of(*config.coprocessor, COPROCESSORS)) + "'";
+    }
+    throw ConfigError("settings 'engine' = 'native' and " + models +
+                      " do not go together: the models run on the interpreter (engine = auto or interpreter)");
+  }
   const uint32_t board_pages = config.ems_kb / (EMS_PAGE_BYTES / 1024);
   if (board_pages != 0 && config.ems_pages_in_use > board_pages) {
     throw refusal("ems_pages_in_use",

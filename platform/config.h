@@ -6,7 +6,7 @@
 // The file holds lines `setting = value`; `#` starts a comment. It must be a regular file of at
 // most CONFIG_FILE_MAX_BYTES, and a UTF-8 byte-order mark before its first line is skipped.
 // Values are trimmed of blanks alike in the file and the environment, and names of choices
-// (`none`, `monochrome`, ...) are taken in any case. Every refusal names the setting and the value.
+// (`none`, `80286`, ...) are taken in any case. Every refusal names the setting and the value.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,8 @@ struct PcConfig {
   FrontendKind frontend = FrontendKind::automatic;  // terminal when standard output is one
   AdapterType adapter = AdapterType::colour;
   EngineKind engine = EngineKind::automatic;    // native where it works
+  std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's
+  std::optional<CoprocessorModel> coprocessor;  // a model on the interpreter; none: the host's
   std::string printer = "file:lpt1.prn";        // file:PATH, device:PATH or command:COMMAND
   uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager
   uint32_t ems_pages_in_use = 0;                // pages other programs already hold
@@ -49,8 +51,8 @@ PcConfig load_config();
 // Applies one `setting = value` pair (the value trimmed); throws ConfigError naming what is wrong.
 void apply_setting(PcConfig& config, const std::string& setting, const std::string& value);
 
-// Refuses settings that do not go together (more expanded-memory pages in use than the board
-// holds); load_config calls it when every setting is read.
+// Refuses settings that do not go together (a model with the native engine, more expanded-memory
+// pages in use than the board holds); load_config calls it when every setting is read.
 void check_config(const PcConfig& config);
 
 }  // namespace pc

@@ -55,6 +55,8 @@ TEST(PcConfig, WorksWithNoFileAtAll) {
   EXPECT_EQ(d.frontend, FrontendKind::automatic);
   EXPECT_EQ(d.adapter, AdapterType::colour);
   EXPECT_EQ(d.engine, EngineKind::automatic);
+  EXPECT_EQ(d.processor, std::nullopt);
+  EXPECT_EQ(d.coprocessor, std::nullopt);
   EXPECT_EQ(d.printer, "file:lpt1.prn");
   EXPECT_EQ(d.ems_kb, 2048u);
   EXPECT_EQ(d.extended_kb, 15360u);
@@ -99,6 +101,13 @@ TEST(PcConfig, ValuesAreReadAlikeFromTheFileAndTheEnvironment) {
          EXPECT_EQ(c.engine, EngineKind::native);
          EXPECT_EQ(c.ems_kb, 64u);
        }},
+      {"a model in any case",
+       "processor = V20\n",
+       {{"KESTRELWICK_PC_COPROCESSOR", "None"}},
+       [](const PcConfig& c) {
+         EXPECT_EQ(c.processor, CpuModel::v20);
+         EXPECT_EQ(c.coprocessor, CoprocessorModel::none);
+       }},
       {"the printer's path trimmed",
        "printer = file:  out.prn\n",
        {},
@@ -141,6 +150,16 @@ TEST(PcConfig, ARefusalNamesTheSettingAndTheValue) {
        {},
        ":1: setting 'printer' cannot hold a NUL byte, not 'file:a\\x00b'"},
       {"adapter = \x1b[2Jmono\n", {}, "setting 'adapter' is one of colour, monochrome, not '\\x1B[2Jmono'"},
+      {"processor = 80486\n",
+       {},
+       "setting 'processor' is one of 8086, 8088, v30, v20, 80186, 80188, 80286, 80386, not '80486'"},
+      {"coprocessor = 80187\n", {}, "setting 'coprocessor' is one of none, 8087, 80287, 80387, not '80187'"},
+      {"engine = native\nprocessor = 8088\n",
+       {},
+       "settings 'engine' = 'native' and 'processor' = '8088' do not go together"},
+      {"engine = native\n",
+       {{"KESTRELWICK_PC_COPROCESSOR", "80287"}},
+       "settings 'engine' = 'native' and 'coprocessor' = '80287' do not go together"},
   };
   for (const auto& c : cases) {
     const std::string message = refusal([&] { return load_from(c.file, c.variables); });
