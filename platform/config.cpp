@@ -1,89 +1,229 @@
 #include "platform/config.h"
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/printable_text.h"
 
 namespace pc {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+constexpr const char* BLANKS = " \t\r\n\v\f";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+std::string trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(BLANKS);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(BLANKS) - first + 1));
 }
 
-uint32_t number(const std::string& setting, const std::string& value, uint32_t max) {
-  char* end = nullptr;
-  const unsigned long n = std::strtoul(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || n > max) {
-    throw ConfigError("setting '" + setting + "' wants a whole number up to " + std::to_string(max) + ", not '" + value + "'");
+std::string quoted(std::string_view text) { return "'" + printable_text(text) + "'"; }
+
+ConfigError refusal(const std::string& setting, const std::string& wants, const std::string& value) {
+  return ConfigError("setting '" + setting + "' " + wants + ", not " + quoted(value));
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
-  return static_cast<uint32_t>(n);
+  return true;
+}
+
+template <typename T>
+struct Choice {
+  const char* name;
+  T value;
+};
+
+constexpr Choice<FrontendKind> FRONTENDS[] = {
+    {"auto", FrontendKind::automatic}, {"terminal", FrontendKind::terminal}, {"none", FrontendKind::none}};
+constexpr Choice<AdapterType> ADAPTERS[] = {{"colour", AdapterType::colour}, {"monochrome", AdapterType::monochrome}};
+constexpr Choice<EngineKind> ENGINES[] = {
+    {"auto", EngineKind::automatic}, {"native", EngineKind::native}, {"interpreter", EngineKind::interpreter}};
+constexpr Choice<CpuModel> PROCESSORS[] = {
+    {"8086", CpuModel::i8086},   {"8088", CpuModel::i8088},   {"v30", CpuModel::v30},      {"v20", CpuModel::v20},
+    {"80186", CpuModel::i80186}, {"80188", CpuModel::i80188}, {"80286", CpuModel::i80286}, {"80386", CpuModel::i80386}};
+constexpr Choice<CoprocessorModel> COPROCESSORS[] = {{"none", CoprocessorModel::none},
+                                                     {"8087", CoprocessorModel::i8087},
+                                                     {"80287", CoprocessorModel::i80287},
+                                                     {"80387", CoprocessorModel::i80387}};
+
+template <typename T, size_t N>
+T choice(const std::string& setting, const std::string& value, const Choice<T> (&choices)[N]) {
+  std::string known;
+  for (const auto& [name, v] : choices) {
+    if (same_letters(value, name)) return v;
+    known += known.empty() ? name : std::string(", ") + name;
+  }
+  throw refusal(setting, "is one of " + known, value);
 }
 
 template <typename T, size_t N>
-T choice(const std::string& setting, const std::string& value, const std::pair<const char*, T> (&choices)[N]) {
-  std::string known;
+const char* name_of(T value, const Choice<T> (&choices)[N]) {
   for (const auto& [name, v] : choices) {
-    if (value == name) return v;
-    known += known.empty() ? name : std::string(", ") + name;
+    if (v == value) return name;
   }
-  throw ConfigError("setting '" + setting + "' is one of " + known + ", not '" + value + "'");
+  return "?";
+}
+
+// A whole number of at most `max`, and a multiple of `multiple` (`why` says what makes it so).
+uint32_t number(const std::string& setting, const std::string& value, uint32_t max, uint32_t multiple = 1,
+                const char* why = "") {
+  const bool digits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+  const uint32_t n = digits ? static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)) : 0;
+  if (!digits || n > max) throw refusal(setting, "wants a whole number up to " + std::to_string(max), value);
+  if (n % multiple != 0)
+    throw refusal(setting, "wants a multiple of " + std::to_string(multiple) + " (" + why + ")", value);
+  return n;
+}
+
+void set_printer(PcConfig& config, const std::string& setting, const std::string& value) {
+  for (const char* kind : {"file:", "device:", "command:"}) {
+    if (value.rfind(kind, 0) != 0) continue;
+    const std::string target = trim(std::string_view(value).substr(std::strlen(kind)));
+    if (target.empty())
+      throw refusal(setting, std::string("wants a ") + (kind[0] == 'c' ? "command" : "path") + " after " + kind, value);
+    config.printer = kind + target;
+    return;
+  }
+  throw refusal(setting, "is file:PATH, device:PATH or command:COMMAND", value);
 }
 
 // One row per setting, in the order the README lists them.
-constexpr const char* SETTINGS[] = {"frontend", "adapter", "engine", "printer", "ems_kb", "ems_pages_in_use", "extended_kb"};
+struct Setting {
+  const char* name;
+  void (*apply)(PcConfig& config, const std::string& setting, const std::string& value);
+};
+
+constexpr Setting SETTINGS[] = {
+    {"frontend", [](PcConfig& c, const std::string& s, const std::string& v) { c.frontend = choice(s, v, FRONTENDS); }},
+    {"adapter", [](PcConfig& c, const std::string& s, const std::string& v) { c.adapter = choice(s, v, ADAPTERS); }},
+    {"engine", [](PcConfig& c, const std::string& s, const std::string& v) { c.engine = choice(s, v, ENGINES); }},
+    {"processor",
+     [](PcConfig& c, const std::string& s, const std::string& v) { c.processor = choice(s, v, PROCESSORS); }},
+    {"coprocessor",
+     [](PcConfig& c, const std::string& s, const std::string& v) { c.coprocessor = choice(s, v, COPROCESSORS); }},
+    {"printer", set_printer},
+    {"ems_kb",
+     [](PcConfig& c, const std::string& s, const std::string& v) {
+       c.ems_kb =
+           number(s, v, EMS_MAX_PAGES * (EMS_PAGE_BYTES / 1024), EMS_PAGE_BYTES / 1024, "the board's pages are 16K");
+     }},
+    {"ems_pages_in_use",
+     [](PcConfig& c, const std::string& s, const std::string& v) { c.ems_pages_in_use = number(s, v, EMS_MAX_PAGES); }},
+    {"extended_kb", [](PcConfig& c, const std::string& s,
+                       const std::string& v) { c.extended_kb = number(s, v, EXTENDED_MEMORY_MAX_KB); }},
+};
+
+const char* file_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+// The whole text of the configuration file, or none when `must_exist` is false and there is no
+// file. The file is opened without blocking (a FIFO would wait for a writer) and must be a
+// regular file of at most CONFIG_FILE_MAX_BYTES, however it changes while it is read.
+std::optional<std::string> file_text(const std::string& path, bool must_exist) {
+  const std::string name = "the configuration file " + quoted(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && !must_exist) return std::nullopt;
+    throw ConfigError("cannot open " + name + ": " + std::strerror(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw ConfigError("cannot read " + name + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw ConfigError(name + " is " + file_kind(st.st_mode) + ", not a regular file");
+  const std::string too_large = name + " is larger than " + std::to_string(CONFIG_FILE_MAX_BYTES / 1024) + " KiB";
+  if (static_cast<uint64_t>(st.st_size) > CONFIG_FILE_MAX_BYTES) throw ConfigError(too_large);
+  std::string text(CONFIG_FILE_MAX_BYTES + 1, '\0');
+  size_t length = 0;
+  while (length < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ConfigError("cannot read " + name + ": " + std::strerror(errno));
+    if (n == 0) break;
+    length += static_cast<size_t>(n);
+  }
+  if (length > CONFIG_FILE_MAX_BYTES) throw ConfigError(too_large);
+  text.resize(length);
+  return text;
+}
 
 void read_file(PcConfig& config, const std::string& path, bool must_exist) {
-  std::ifstream in(path);
-  if (!in) {
-    if (must_exist) throw ConfigError("cannot read the configuration file " + path);
-    return;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    line = trim(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
+  const std::optional<std::string> text = file_text(path, must_exist);
+  if (!text) return;
+  std::string_view rest = *text;
+  if (rest.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) rest.remove_prefix(BYTE_ORDER_MARK.size());
+  for (int number = 1; !rest.empty(); ++number) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    line = line.substr(0, line.find('#'));
+    if (trim(line).empty()) continue;
     const size_t eq = line.find('=');
     try {
-      if (eq == std::string::npos) throw ConfigError("expected 'setting = value'");
-      apply_setting(config, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+      if (eq == std::string_view::npos) throw ConfigError("expected 'setting = value', not " + quoted(trim(line)));
+      apply_setting(config, trim(line.substr(0, eq)), std::string(line.substr(eq + 1)));
     } catch (const ConfigError& e) {
-      throw ConfigError(path + ":" + std::to_string(number) + ": " + e.what());
+      throw ConfigError(printable_text(path) + ":" + std::to_string(number) + ": " + e.what());
     }
   }
+}
+
+std::string variable_for(const char* setting) {
+  std::string variable = "KESTRELWICK_PC_";
+  for (const char* c = setting; *c; ++c) variable += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return variable;
 }
 
 }  // namespace
 
-void apply_setting(PcConfig& config, const std::string& setting, const std::string& value) {
-  if (setting == "frontend") {
-    static constexpr std::pair<const char*, FrontendKind> kinds[] = {
-        {"auto", FrontendKind::automatic}, {"terminal", FrontendKind::terminal}, {"none", FrontendKind::none}};
-    config.frontend = choice(setting, value, kinds);
-  } else if (setting == "adapter") {
-    static constexpr std::pair<const char*, AdapterType> kinds[] = {{"colour", AdapterType::colour},
-                                                                    {"monochrome", AdapterType::monochrome}};
-    config.adapter = choice(setting, value, kinds);
-  } else if (setting == "engine") {
-    static constexpr std::pair<const char*, EngineKind> kinds[] = {
-        {"auto", EngineKind::automatic}, {"native", EngineKind::native}, {"interpreter", EngineKind::interpreter}};
-    config.engine = choice(setting, value, kinds);
-  } else if (setting == "printer") {
-    if (value.rfind("file:", 0) != 0 && value.rfind("device:", 0) != 0 && value.rfind("command:", 0) != 0) {
-      throw ConfigError("setting 'printer' is file:PATH, device:PATH or command:COMMAND, not '" + value + "'");
+void apply_setting(PcConfig& config, const std::string& setting, const std::string& raw_value) {
+  const std::string value = trim(raw_value);
+  for (const Setting& s : SETTINGS) {
+    if (setting != s.name) continue;
+    if (value.find('\0') != std::string::npos) throw refusal(setting, "cannot hold a NUL byte", value);
+    s.apply(config, setting, value);
+    return;
+  }
+  throw ConfigError("unknown setting " + quoted(setting) + " = " + quoted(value));
+}
+
+void check_config(const PcConfig& config) {
+  if (config.engine == EngineKind::native && (config.processor || config.coprocessor)) {
+    std::string models;
+    if (config.processor) models = "'processor' = '" + std::string(name_of(*config.processor, PROCESSORS)) + "'";
+    if (config.coprocessor) {
+      if (!models.empty()) models += " and ";
+      models += "'coprocessor' = '" + std::string(name_of(*config.coprocessor, COPROCESSORS)) + "'";
     }
-    config.printer = value;
-  } else if (setting == "ems_kb") {
-    config.ems_kb = number(setting, value, 32768) / 16 * 16;
-  } else if (setting == "ems_pages_in_use") {
-    config.ems_pages_in_use = number(setting, value, 2048);
-  } else if (setting == "extended_kb") {
-    config.extended_kb = number(setting, value, 15360);
-  } else {
-    throw ConfigError("unknown setting '" + setting + "'");
+    throw ConfigError("settings 'engine' = 'native' and " + models +
+                      " do not go together: the models run on the interpreter (engine = auto or interpreter)");
+  }
+  const uint32_t board_pages = config.ems_kb / (EMS_PAGE_BYTES / 1024);
+  if (board_pages != 0 && config.ems_pages_in_use > board_pages) {
+    throw refusal("ems_pages_in_use",
+                  "wants at most the board's " + std::to_string(board_pages) +
+                      " pages (ems_kb = " + std::to_string(config.ems_kb) + ")",
+                  std::to_string(config.ems_pages_in_use));
   }
 }
 
@@ -94,17 +234,17 @@ PcConfig load_config(const std::function<const char*(const char*)>& getenv) {
   } else {
     read_file(config, "kestrelwick-pc.conf", false);
   }
-  for (const char* setting : SETTINGS) {
-    std::string variable = "KESTRELWICK_PC_";
-    for (const char* c = setting; *c; ++c) variable += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  for (const Setting& setting : SETTINGS) {
+    const std::string variable = variable_for(setting.name);
     if (const char* value = getenv(variable.c_str())) {
       try {
-        apply_setting(config, setting, value);
+        apply_setting(config, setting.name, value);
       } catch (const ConfigError& e) {
         throw ConfigError(variable + ": " + e.what());
       }
     }
   }
+  check_config(config);
   return config;
 }
 

@@ -3,11 +3,16 @@
 // Embedded defaults need no file. A file (`KESTRELWICK_PC_CONFIG`, else ./kestrelwick-pc.conf
 // when it exists) overrides them, and an environment variable per setting
 // (`KESTRELWICK_PC_<SETTING>` in upper case, e.g. KESTRELWICK_PC_FRONTEND=none) overrides both.
-// The file holds lines `setting = value`; `#` starts a comment.
+// The file holds lines `setting = value`; `#` starts a comment. It must be a regular file of at
+// most CONFIG_FILE_MAX_BYTES, and a UTF-8 byte-order mark before its first line is skipped.
+// Values are trimmed of blanks alike in the file and the environment, and names of choices
+// (`none`, `80286`, ...) are taken in any case. Every refusal names the setting and the value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,14 +25,19 @@ namespace pc {
 
 enum class FrontendKind { automatic, terminal, none };
 
+// A configuration is a few dozen lines; anything larger is not one (a log, a disk image).
+inline constexpr size_t CONFIG_FILE_MAX_BYTES = 64 * 1024;
+
 struct PcConfig {
   FrontendKind frontend = FrontendKind::automatic;  // terminal when standard output is one
   AdapterType adapter = AdapterType::colour;
-  EngineKind engine = EngineKind::automatic;        // native where it works
-  std::string printer = "file:lpt1.prn";            // file:PATH, device:PATH or command:COMMAND
-  uint32_t ems_kb = DEFAULT_EMS_KB;                 // 0: no expanded memory manager
-  uint32_t ems_pages_in_use = 0;                    // pages other programs already hold
-  uint32_t extended_kb = DEFAULT_EXTENDED_KB;       // above 1 MB; 0: none
+  EngineKind engine = EngineKind::automatic;    // native where it works
+  std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's
+  std::optional<CoprocessorModel> coprocessor;  // a model on the interpreter; none: the host's
+  std::string printer = "file:lpt1.prn";        // file:PATH, device:PATH or command:COMMAND
+  uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager
+  uint32_t ems_pages_in_use = 0;                // pages other programs already hold
+  uint32_t extended_kb = DEFAULT_EXTENDED_KB;   // above 1 MB; 0: none
 };
 
 struct ConfigError : std::runtime_error {
@@ -38,7 +48,11 @@ struct ConfigError : std::runtime_error {
 PcConfig load_config(const std::function<const char*(const char*)>& getenv);
 PcConfig load_config();
 
-// Applies one `setting = value` pair; throws ConfigError naming what is wrong.
+// Applies one `setting = value` pair (the value trimmed); throws ConfigError naming what is wrong.
 void apply_setting(PcConfig& config, const std::string& setting, const std::string& value);
+
+// Refuses settings that do not go together (a model with the native engine, more expanded-memory
+// pages in use than the board holds); load_config calls it when every setting is read.
+void check_config(const PcConfig& config);
 
 }  // namespace pc

@@ -1,33 +1,14 @@
 #include "platform/host_machine.h"
 
-#include <cpuid.h>
 #include <unistd.h>
 
+#include "platform/devices/host_printer.h"
 #include "platform/exec/host_launcher.h"
 #include "platform/machine_devices.h"
 #include "platform/frontend/stdin_keys.h"
 #include "platform/frontend/terminal_frontend.h"
 
 namespace pc {
-
-namespace {
-
-// The host's own answer to the BIOS's equipment question: CPUID leaf 1, EDX bit 0 (an x87 on
-// the chip).
-bool host_has_coprocessor() {
-  constexpr unsigned CPUID_EDX_FPU = 1u << 0;
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & CPUID_EDX_FPU) != 0;
-}
-
-}  // namespace
-
-std::unique_ptr<Printer> host_printer(const std::string& setting) {
-  const size_t colon = setting.find(':');
-  const std::string kind = setting.substr(0, colon);
-  const std::string target = setting.substr(colon + 1);
-  return std::make_unique<HostPrinter>(kind == "command" ? HostPrinter::Kind::command : HostPrinter::Kind::file, target);
-}
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
 // of the configuration, the real processor where it can run 16-bit code, and real processes for
@@ -39,7 +20,7 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   Machine& m = host.machine;
   m.clock = std::make_unique<HostClock>();
   m.printer = host_printer(config.printer);
-  m.processor = {engine_for(config.engine), host_has_coprocessor()};
+  m.processor = host_processor(config.engine, config.processor, config.coprocessor);
   m.launcher = host_program_launcher();
   if (child) m.parent_psp = child->parent_psp;
 

@@ -21,7 +21,4 @@ struct HostMachine {
 // `child`: this process runs a program that its parent started, on the parent's machine.
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child);
 
-// The host printer for a `printer` setting (file:PATH, device:PATH, command:COMMAND).
-std::unique_ptr<Printer> host_printer(const std::string& setting);
-
 }  // namespace pc

@@ -32,7 +32,11 @@ int host_main(int argc, char** argv, const ProgramMain& program) {
     install_host_signal_handlers(terminal, &pc.video());
     const Arguments args(argv, argv + argc);
     if (child) return run_child(pc, *child, program, args);
-    return pc.run(program, args, host_environment());
+    const int status = pc.run(program, args, host_environment());
+    // A printer that failed says why below the screen the program left, never over it.
+    if (const std::string error = pc.printer().finish(); !error.empty())
+      std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return status;
   } catch (const ConfigError& e) {
     std::fprintf(stderr, "%s: PC configuration: %s\n", argv[0], e.what());
     return 2;

@@ -1,12 +1,43 @@
 #include "platform/cpu/engines.h"
 
+#include <cpuid.h>
+
 #include <stdexcept>
 
-#include "platform/cpu/interpreter.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/cpu/x87_model_engine.h"
 
 namespace pc {
+
+namespace {
+
+// The host's own answer to the BIOS's equipment question: CPUID leaf 1, EDX bit 0 (an x87 on
+// the chip).
+bool host_has_coprocessor() {
+  constexpr unsigned CPUID_EDX_FPU = 1u << 0;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & CPUID_EDX_FPU) != 0;
+}
+
+// The 80386's machine status word has the extension-type bit (ET, bit 4) set when an 80387
+// answered at reset, and clear for an 80287 or an empty socket.
+constexpr uint16_t MSW_EXTENSION_TYPE = 0x0010;
+
+Processor modelled_processor(CpuModel processor, CoprocessorModel coprocessor) {
+  ProcessorModels models{processor, std::nullopt, std::nullopt};
+  switch (coprocessor) {
+    case CoprocessorModel::none: break;
+    case CoprocessorModel::i8087: models.coprocessor = X87ModelOptions{.type = X87Type::i8087}; break;
+    case CoprocessorModel::i80287: models.coprocessor = X87ModelOptions{.type = X87Type::i80287}; break;
+    case CoprocessorModel::i80387: models.coprocessor = X87ModelOptions{.type = X87Type::i80387}; break;
+  }
+  if (processor == CpuModel::i80386) {
+    models.machine_status_word = coprocessor == CoprocessorModel::i80387 ? MSW_EXTENSION_TYPE : 0;
+  }
+  return {modelled_engine(models), coprocessor != CoprocessorModel::none};
+}
+
+}  // namespace
 
 EngineFactory interpreter_engine() {
   return [](Memory& memory, InterruptSink& sink) -> std::unique_ptr<Engine> {
@@ -23,19 +54,30 @@ EngineFactory native_engine() {
   };
 }
 
-// The host PC on the interpreter is an 80386 with an 80387 beside it, as the host processor
-// is, and its timer ticks: what the identification finds there matches the equipment list.
-EngineFactory host_interpreter_engine() {
-  return modelled_engine(ProcessorModels{CpuModel::i80386, X87ModelOptions{}, std::nullopt});
+EngineFactory engine_for(EngineKind kind) { return host_processor(kind, std::nullopt, std::nullopt).engine; }
+
+CoprocessorModel partner_coprocessor(CpuModel processor) {
+  switch (processor) {
+    case CpuModel::i80286: return CoprocessorModel::i80287;
+    case CpuModel::i80386: return CoprocessorModel::i80387;
+    default: return CoprocessorModel::i8087;
+  }
 }
 
-EngineFactory engine_for(EngineKind kind) {
-  switch (kind) {
-    case EngineKind::native: return native_engine();
-    case EngineKind::interpreter: return host_interpreter_engine();
-    case EngineKind::automatic: break;
+Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,
+                         std::optional<CoprocessorModel> coprocessor) {
+  if (processor || coprocessor) {
+    if (engine == EngineKind::native) {
+      throw std::invalid_argument("the processor and coprocessor models run on the interpreter, not the native engine");
+    }
+    const CpuModel cpu = processor.value_or(CpuModel::i80386);
+    return modelled_processor(cpu, coprocessor.value_or(partner_coprocessor(cpu)));
   }
-  return NativeEngine::available() ? native_engine() : host_interpreter_engine();
+  const bool native = engine == EngineKind::native || (engine == EngineKind::automatic && NativeEngine::available());
+  if (native) return {native_engine(), host_has_coprocessor()};
+  // The host PC on the interpreter is an 80386 with an 80387 beside it, as the host processor
+  // is, and its timer ticks: what the identification finds there matches the equipment list.
+  return modelled_processor(CpuModel::i80386, CoprocessorModel::i80387);
 }
 
 }  // namespace pc

@@ -1,11 +1,16 @@
-// The processor engines a PC can be built with.
+// The processor engines a PC can be built with, and the host PC's choice among them.
 #pragma once
 
+#include <optional>
+
+#include "platform/cpu/interpreter.h"
 #include "platform/pc.h"
 
 namespace pc {
 
 enum class EngineKind { automatic, native, interpreter };
+// What sits in the coprocessor socket of a modelled machine.
+enum class CoprocessorModel { none, i8087, i80287, i80387 };
 
 // The 8086 interpreter: deterministic, counts instructions, runs everywhere.
 EngineFactory interpreter_engine();
@@ -14,5 +19,18 @@ EngineFactory native_engine();
 // The engine the host PC runs on: native where it works, else the interpreter as an 80386 with
 // an 80387 and the timer's ticks.
 EngineFactory engine_for(EngineKind kind);
+
+// The host PC's processor and what the BIOS equipment list says of the coprocessor socket, so
+// that the identification and the equipment check agree. With neither `processor` nor
+// `coprocessor` named it is `engine_for`'s, with the coprocessor as the host's CPUID reports it
+// on the native engine. Naming either models that machine on the interpreter (`engine`
+// automatic or interpreter): a processor named alone gets the coprocessor made for it (8087 up
+// to the 80188, 80287, 80387), a coprocessor named alone sits beside an 80386. Throws
+// std::invalid_argument for the native engine with a model.
+Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,
+                         std::optional<CoprocessorModel> coprocessor);
+
+// The coprocessor made to work beside a processor.
+CoprocessorModel partner_coprocessor(CpuModel processor);
 
 }  // namespace pc

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,9 @@ class Printer {
   // Sends one byte; returns the status after it (READY when it went out).
   virtual uint8_t write(uint8_t byte) = 0;
   virtual uint8_t status() = 0;
+  // Ends the printer's work when the PC is done with it (a command gets its end of input and is
+  // waited for). Returns what went wrong with the printer in the PC's words, empty when nothing.
+  virtual std::string finish() { return {}; }
 };
 
 // Keeps every byte, for tests.
@@ -37,26 +39,6 @@ class CapturePrinter : public Printer {
 
  private:
   std::vector<uint8_t> bytes_;
-};
-
-// Writes to a file (appending), a device, or the standard input of a command. The sink is opened
-// at the first byte, so a PC whose program never prints creates nothing; an error opening or
-// writing it is a printer error (I/O error and time-out in the status).
-class HostPrinter : public Printer {
- public:
-  enum class Kind { file, command };
-  HostPrinter(Kind kind, std::string target);
-  ~HostPrinter() override;
-  uint8_t write(uint8_t byte) override;
-  uint8_t status() override;
-
- private:
-  bool open();
-  Kind kind_;
-  std::string target_;
-  int fd_ = -1;
-  int child_ = -1;
-  bool failed_ = false;
 };
 
 }  // namespace pc

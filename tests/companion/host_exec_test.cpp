@@ -16,6 +16,7 @@
 #include "platform/exec/child_context.h"
 #include "platform/host_machine.h"
 #include "platform/pc.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/working_directory.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(ChildContext, SurvivesItsVariableAndRefusesAnythingElse) {
 }
 
 TEST(HostProgramLauncher, FindsAnExecutableOfTheCurrentDirectoryWhateverItsCaseAndExtension) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kw-exec-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   const auto file = [&](const char* name, bool executable) {
     std::ofstream(dir / name) << "#!/bin/true\n";
     chmod((dir / name).c_str(), executable ? 0755 : 0644);
@@ -78,7 +79,6 @@ TEST(HostProgramLauncher, FindsAnExecutableOfTheCurrentDirectoryWhateverItsCaseA
       EXPECT_EQ(found.value_or(""), *c.found ? (dir / c.found).string() : "") << c.dos_name;
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The real ZORAB21A, a process of its own, writes into this process's PC memory: here with the

@@ -1,12 +1,18 @@
 // The PC's configuration: defaults without a file, a file over them, variables over both, and
-// clear errors.
+// refusals that say which setting and which value.
 #include "platform/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+
+#include "platform/printable_text.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/working_directory.h"
 
 namespace pc {
 namespace {
@@ -19,59 +25,196 @@ struct Environment {
   }
 };
 
-std::string write_file(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "pc_config_test.conf";
-  std::ofstream(path) << text;
+std::string write_file(const test::TempDir& dir, const std::string& text, const std::string& name = "pc.conf") {
+  const std::string path = dir.file(name);
+  std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
+// The configuration from `text` in a file of its own, with the variables beside it.
+PcConfig load_from(const std::string& text, std::map<std::string, std::string> variables = {}) {
+  const test::TempDir dir;
+  variables["KESTRELWICK_PC_CONFIG"] = write_file(dir, text);
+  return load_config(Environment{variables});
+}
+
+// What load_config refuses with, or "" when it accepts.
+std::string refusal(const std::function<PcConfig()>& load) {
+  try {
+    load();
+  } catch (const ConfigError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(PcConfig, WorksWithNoFileAtAll) {
+  const test::TempDir empty;
+  const test::WorkingDirectory cwd(empty.path());  // no kestrelwick-pc.conf here
   const PcConfig d = load_config(Environment{});
   EXPECT_EQ(d.frontend, FrontendKind::automatic);
   EXPECT_EQ(d.adapter, AdapterType::colour);
   EXPECT_EQ(d.engine, EngineKind::automatic);
+  EXPECT_EQ(d.processor, std::nullopt);
+  EXPECT_EQ(d.coprocessor, std::nullopt);
   EXPECT_EQ(d.printer, "file:lpt1.prn");
   EXPECT_EQ(d.ems_kb, 2048u);
   EXPECT_EQ(d.extended_kb, 15360u);
 }
 
 TEST(PcConfig, TheFileOverridesTheDefaultsAndVariablesOverrideTheFile) {
-  const std::string path = write_file(
+  const PcConfig c = load_from(
       "# the laboratory's AT\n"
       "adapter = monochrome\n"
       "  printer=command:lp -o raw   # to the real printer\n"
-      "extended_kb = 128\n");
-  const PcConfig c = load_config(Environment{{{"KESTRELWICK_PC_CONFIG", path}, {"KESTRELWICK_PC_EXTENDED_KB", "0"}}});
+      "extended_kb = 128\n",
+      {{"KESTRELWICK_PC_EXTENDED_KB", "0"}});
   EXPECT_EQ(c.adapter, AdapterType::monochrome);
   EXPECT_EQ(c.printer, "command:lp -o raw");
   EXPECT_EQ(c.extended_kb, 0u);
   EXPECT_EQ(c.ems_kb, 2048u);
 }
 
-TEST(PcConfig, MistakesAreNamed) {
+// Blanks around a value go alike from the file and the environment, a byte-order mark and
+// Windows line ends are no part of a setting, and choices are names in any case.
+TEST(PcConfig, ValuesAreReadAlikeFromTheFileAndTheEnvironment) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::map<std::string, std::string> variables;
+    std::function<void(const PcConfig&)> check;
+  } cases[] = {
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "adapter = monochrome\n",
+       {},
+       [](const PcConfig& c) { EXPECT_EQ(c.adapter, AdapterType::monochrome); }},
+      {"Windows line ends",
+       "adapter = monochrome\r\nems_kb = 64\r\n",
+       {},
+       [](const PcConfig& c) { EXPECT_EQ(c.ems_kb, 64u); }},
+      {"blanks in the file", "ems_kb =\t 64 \n", {}, [](const PcConfig& c) { EXPECT_EQ(c.ems_kb, 64u); }},
+      {"blanks in a variable",
+       "",
+       {{"KESTRELWICK_PC_ENGINE", " native\t"}, {"KESTRELWICK_PC_EMS_KB", " 64"}},
+       [](const PcConfig& c) {
+         EXPECT_EQ(c.engine, EngineKind::native);
+         EXPECT_EQ(c.ems_kb, 64u);
+       }},
+      {"a model in any case",
+       "processor = V20\n",
+       {{"KESTRELWICK_PC_COPROCESSOR", "None"}},
+       [](const PcConfig& c) {
+         EXPECT_EQ(c.processor, CpuModel::v20);
+         EXPECT_EQ(c.coprocessor, CoprocessorModel::none);
+       }},
+      {"the printer's path trimmed",
+       "printer = file:  out.prn\n",
+       {},
+       [](const PcConfig& c) { EXPECT_EQ(c.printer, "file:out.prn"); }},
+      {"pages in use filling the board",
+       "ems_kb = 64\nems_pages_in_use = 4\n",
+       {},
+       [](const PcConfig& c) { EXPECT_EQ(c.ems_pages_in_use, 4u); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check(load_from(c.file, c.variables));
+  }
+}
+
+TEST(PcConfig, ARefusalNamesTheSettingAndTheValue) {
   const struct {
     std::string file;
     std::map<std::string, std::string> variables;
     std::string message;
   } cases[] = {
-      {"colour = blue\n", {}, ":1: unknown setting 'colour'"},
+      {"colour = blue\n", {}, ":1: unknown setting 'colour' = 'blue'"},
       {"\nadapter = vga\n", {}, ":2: setting 'adapter' is one of colour, monochrome, not 'vga'"},
-      {"ems_kb = lots\n", {}, "setting 'ems_kb' wants a whole number up to 32768, not 'lots'"},
-      {"frontend\n", {}, ":1: expected 'setting = value'"},
-      {"", {{"KESTRELWICK_PC_ENGINE", "fast"}}, "KESTRELWICK_PC_ENGINE: setting 'engine' is one of auto, native, interpreter"},
+      {"frontend\n", {}, ":1: expected 'setting = value', not 'frontend'"},
+      {"",
+       {{"KESTRELWICK_PC_ENGINE", "fast"}},
+       "KESTRELWICK_PC_ENGINE: setting 'engine' is one of auto, native, interpreter"},
       {"", {{"KESTRELWICK_PC_PRINTER", "lpt1.prn"}}, "setting 'printer' is file:PATH, device:PATH or command:COMMAND"},
+      {"printer = device: \n", {}, "setting 'printer' wants a path after device:, not 'device:'"},
+      {"ems_kb = lots\n", {}, "setting 'ems_kb' wants a whole number up to 32768, not 'lots'"},
+      {"ems_kb = -16\n", {}, "setting 'ems_kb' wants a whole number up to 32768, not '-16'"},
+      {"ems_kb = 32784\n", {}, "setting 'ems_kb' wants a whole number up to 32768, not '32784'"},
+      {"ems_kb = 15\n", {}, "setting 'ems_kb' wants a multiple of 16 (the board's pages are 16K), not '15'"},
+      {"extended_kb = 15361\n", {}, "setting 'extended_kb' wants a whole number up to 15360, not '15361'"},
+      {"ems_kb = 64\nems_pages_in_use = 5\n",
+       {},
+       "setting 'ems_pages_in_use' wants at most the board's 4 pages (ems_kb = 64), not '5'"},
+      // Bytes that would cut the message short or act on the terminal are shown escaped.
+      {std::string("printer = file:a\0b\n", 19),
+       {},
+       ":1: setting 'printer' cannot hold a NUL byte, not 'file:a\\x00b'"},
+      {"adapter = \x1b[2Jmono\n", {}, "setting 'adapter' is one of colour, monochrome, not '\\x1B[2Jmono'"},
+      {"processor = 80486\n",
+       {},
+       "setting 'processor' is one of 8086, 8088, v30, v20, 80186, 80188, 80286, 80386, not '80486'"},
+      {"coprocessor = 80187\n", {}, "setting 'coprocessor' is one of none, 8087, 80287, 80387, not '80187'"},
+      {"engine = native\nprocessor = 8088\n",
+       {},
+       "settings 'engine' = 'native' and 'processor' = '8088' do not go together"},
+      {"engine = native\n",
+       {{"KESTRELWICK_PC_COPROCESSOR", "80287"}},
+       "settings 'engine' = 'native' and 'coprocessor' = '80287' do not go together"},
   };
   for (const auto& c : cases) {
-    Environment env{c.variables};
-    env.variables["KESTRELWICK_PC_CONFIG"] = write_file(c.file);
-    try {
-      load_config(env);
-      ADD_FAILURE() << "accepted: " << c.file;
-    } catch (const ConfigError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    const std::string message = refusal([&] { return load_from(c.file, c.variables); });
+    EXPECT_NE(message.find(c.message), std::string::npos) << "got: " << message << "\nwanted: " << c.message;
+  }
+}
+
+// The file is read whole, without waiting on it, and only when it is a regular file of at most
+// 64 KiB; the file in the current directory is no exception.
+TEST(PcConfig, OnlyARegularFileOfBoundedSizeIsAConfiguration) {
+  const test::TempDir dir;
+  const std::string fifo = dir.file("fifo.conf");
+  mkfifo(fifo.c_str(), 0600);
+  std::filesystem::create_directory(dir.path() / "directory.conf");
+  const std::string comments(CONFIG_FILE_MAX_BYTES - 1, '#');
+  const struct {
+    std::string path;
+    std::string message;  // "": accepted
+  } cases[] = {
+      {dir.file("directory.conf"), "directory.conf' is a directory, not a regular file"},
+      {fifo, "fifo.conf' is a FIFO, not a regular file"},
+      {"/dev/zero", "the configuration file '/dev/zero' is a character device, not a regular file"},
+      {write_file(dir, comments + "\n", "64k.conf"), ""},
+      {write_file(dir, comments + "\n\n", "64k-and-1.conf"), "64k-and-1.conf' is larger than 64 KiB"},
+      {dir.file("missing.conf"), "cannot open the configuration file '" + dir.file("missing.conf") + "'"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = refusal([&] { return load_config(Environment{{{"KESTRELWICK_PC_CONFIG", c.path}}}); });
+    if (c.message.empty()) {
+      EXPECT_EQ(message, "") << c.path;
+    } else {
+      EXPECT_NE(message.find(c.message), std::string::npos) << "got: " << message << "\nwanted: " << c.message;
     }
   }
-  EXPECT_THROW(load_config(Environment{{{"KESTRELWICK_PC_CONFIG", "/nonexistent/pc.conf"}}}), ConfigError);
+  std::filesystem::create_directory(dir.path() / "kestrelwick-pc.conf");
+  const test::WorkingDirectory cwd(dir.path());
+  EXPECT_NE(refusal([] { return load_config(Environment{}); }).find("is a directory"), std::string::npos);
+}
+
+// What a message shows of outside bytes: text as it is, anything that would cut it short or act
+// on a terminal as \xNN.
+TEST(PrintableText, ShowsTextAsItIsAndEveryOtherByteEscaped) {
+  const struct {
+    std::string bytes, shown;
+  } cases[] = {
+      {"lpt1.prn -o raw", "lpt1.prn -o raw"},
+      {"C:\\DOS", "C:\\\\DOS"},                                  // a backslash doubled, so \x41 stays unambiguous
+      {"j\xC3\xB6rg \xE2\x82\xAC", "j\xC3\xB6rg \xE2\x82\xAC"},  // UTF-8 letters and signs
+      {std::string("a\0b\tc\x7F", 6), "a\\x00b\\x09c\\x7F"},
+      {"\xC2\x9B[2J", "\\xC2\\x9B[2J"},     // a C1 control in UTF-8: CSI on some terminals
+      {"\xC0\xAF", "\\xC0\\xAF"},           // an overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xE2\x82", "\\xE2\\x82"},           // cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable_text(c.bytes), c.shown);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Print screen (INT 05h) and the host printer sinks behind LPT1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/bios/bios_services.h"
+#include "platform/devices/host_printer.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/temp_dir.h"
 
 namespace pc {
 namespace {
@@ -41,33 +47,96 @@ TEST(PrintScreen, PrintsEveryRowOfTheTextScreenWithItsLineEnds) {
   EXPECT_EQ(vpc.printer().text(), expected);
 }
 
-TEST(HostPrinter, AppendsToItsFileAndReportsAPrinterThatCannotBeReached) {
-  const std::string path = ::testing::TempDir() + "host_printer_test.prn";
-  std::remove(path.c_str());
-  {
+TEST(HostPrinter, AppendsToItsFileCreatedWhenMissing) {
+  const test::TempDir dir;
+  const std::string path = dir.file("lpt1.prn");
+  for (const char c : {'a', 'b'}) {
     HostPrinter printer(HostPrinter::Kind::file, path);
-    EXPECT_EQ(printer.write('a'), printer_status::READY);
-  }
-  {
-    HostPrinter printer(HostPrinter::Kind::file, path);
-    EXPECT_EQ(printer.write('b'), printer_status::READY);
+    EXPECT_EQ(printer.write(static_cast<uint8_t>(c)), printer_status::READY);
+    EXPECT_EQ(printer.finish(), "");
   }
   EXPECT_EQ(file_text(path), "ab");
-  std::remove(path.c_str());
-
-  HostPrinter missing(HostPrinter::Kind::file, "/nonexistent/directory/lpt1.prn");
-  EXPECT_NE(missing.write('x') & printer_status::IO_ERROR, 0);
-  EXPECT_NE(missing.status() & printer_status::IO_ERROR, 0);
 }
 
-TEST(HostPrinter, FeedsACommandsStandardInput) {
-  const std::string path = ::testing::TempDir() + "host_printer_command.prn";
-  {
-    HostPrinter printer(HostPrinter::Kind::command, "cat > " + path);
-    for (const char c : std::string("LPT1\r\n")) EXPECT_EQ(printer.write(static_cast<uint8_t>(c)), printer_status::READY);
-  }  // the command has its end of input and has been waited for
-  EXPECT_EQ(file_text(path), "LPT1\r\n");
-  std::remove(path.c_str());
+// A FIFO in the test's directory, with a reader when asked (opened before the printer is).
+struct Fifo {
+  Fifo(const test::TempDir& dir, bool with_reader) : path(dir.file("fifo")) {
+    mkfifo(path.c_str(), 0600);
+    if (with_reader) reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  ~Fifo() {
+    if (reader >= 0) close(reader);
+  }
+  std::string read_all() const {
+    char buffer[64];
+    const ssize_t n = read(reader, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, n) : std::string();
+  }
+  std::string path;
+  int reader = -1;
+};
+
+TEST(HostPrinter, ADeviceOrACommandTakesTheBytes) {
+  const test::TempDir dir;
+  const Fifo fifo(dir, true);
+  const std::string copy = dir.file("copy.prn");
+  const struct {
+    HostPrinter::Kind kind;
+    std::string target;
+    std::function<std::string()> printed;
+  } cases[] = {
+      {HostPrinter::Kind::device, "/dev/null", [] { return "LPT1\r\n"; }},
+      {HostPrinter::Kind::device, fifo.path, [&] { return fifo.read_all(); }},
+      {HostPrinter::Kind::command, "cat > " + copy, [&] { return file_text(copy); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    HostPrinter printer(c.kind, c.target);
+    for (const char ch : std::string("LPT1\r\n"))
+      EXPECT_EQ(printer.write(static_cast<uint8_t>(ch)), printer_status::READY);
+    EXPECT_EQ(printer.finish(), "");  // a command has its end of input and has been waited for
+    EXPECT_EQ(c.printed(), "LPT1\r\n");
+  }
+}
+
+// Each sink that cannot take the bytes is a printer error with its reason, and nothing of it
+// reaches the terminal: no file made in a device's place, no shell error on standard error.
+TEST(HostPrinter, ASinkThatCannotBeReachedIsAPrinterErrorWithItsReason) {
+  const test::TempDir dir;
+  const Fifo fifo(dir, false);
+  const std::string plain = dir.file("plain.prn");
+  std::ofstream(plain) << "kept";
+  const struct {
+    HostPrinter::Kind kind;
+    std::string target;
+    bool refused_at_once;  // a command may take the first byte before it fails
+    std::string reason;
+  } cases[] = {
+      {HostPrinter::Kind::file, dir.file("no/such/directory/lpt1.prn"), true,
+       "cannot open it: No such file or directory"},
+      {HostPrinter::Kind::device, dir.file("lpt9"), true, "cannot open it: No such file or directory"},
+      {HostPrinter::Kind::device, plain, true, "a regular file, not a character device or a FIFO"},
+      {HostPrinter::Kind::device, fifo.path, true, "no program reads the FIFO"},
+      {HostPrinter::Kind::command, "kw-no-such-printer-command", false, "kw-no-such-printer-command: not found"},
+      {HostPrinter::Kind::command, "exit 3", false, "the command ended with status 3"},
+      {HostPrinter::Kind::command, "echo out of paper; exit 1", false, ": out of paper"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    testing::internal::CaptureStderr();
+    HostPrinter printer(c.kind, c.target);
+    const uint8_t after_write = printer.write('x');
+    const std::string error = printer.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (c.refused_at_once) {
+      EXPECT_NE(after_write & printer_status::IO_ERROR, 0);
+    }
+    EXPECT_NE(printer.status() & printer_status::IO_ERROR, 0);
+    EXPECT_EQ(error.rfind("printer error on LPT1 (", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("lpt9")));
+  EXPECT_EQ(file_text(plain), "kept");
 }
 
 }  // namespace

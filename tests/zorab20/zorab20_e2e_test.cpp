@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST(Zorab20EndToEnd, OnAPcWithoutExpandedAndExtendedMemoryItAsksNothing) {
 // with the keys "already typed", and the erasing of the warning, whose rows lie above the top of
 // an untouched screen then, ends.
 TEST(Zorab20EndToEnd, AnswersFromARedirectedInputAndResultsToAFile) {
-  const std::string out = ::testing::TempDir() + "zorab20_batch.txt";
+  const test::TempDir dir;
+  const std::string out = dir.file("zorab20_batch.txt");
   const std::string command = "echo y | timeout 60 " + ZORAB20 + " > " + out;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -78,7 +79,6 @@ TEST(Zorab20EndToEnd, AnswersFromARedirectedInputAndResultsToAFile) {
   text << std::ifstream(out).rdbuf();
   EXPECT_NE(text.str().find("IS THIS OK? Y"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("\tExtended Write:\t\t"), std::string::npos) << text.str();
-  std::remove(out.c_str());
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <regex>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/working_directory.h"
 
 namespace {
 
 const std::filesystem::path BIN_DIR = KW_BIN_DIR;
 
-const char* const LABELS[] = {"1. 128K NOP Loop:",         "2. Do-Nothing Loop:",     "3. Integer Add Loop:",
+const char* const LABELS[] = {"1. 128K NOP Loop:",         "2. Do-Nothing Loop:",      "3. Integer Add Loop:",
                               "4. Integer Multiply Loop:", "5. String Sort and Move:", "6. Prime Number Sieve:"};
 
 // The label from column 8 and, from column 40, the time and two indices (an index may be a
@@ -62,7 +63,8 @@ TEST(Zorab21EndToEnd, FromItsOwnDirectoryTheCompanionRunsAndAllSixResultsShow) {
 }
 
 TEST(Zorab21EndToEnd, FromAnotherDirectoryTheLoadFailureReplacesTheFirstResult) {
-  const TerminalRun run = run_in(std::filesystem::temp_directory_path(), {(BIN_DIR / "zorab21").string()});
+  const test::TempDir empty;
+  const TerminalRun run = run_in(empty.path(), {(BIN_DIR / "zorab21").string()});
   ASSERT_TRUE(run.status) << run.text;
   EXPECT_EQ(*run.status, (test::ExitStatus{0, 0}));
   const int first = row_of(run, LABELS[0]);

@@ -1,0 +1,52 @@
+// The host's printer behind LPT1: a file, a device, or the standard input of a command.
+//
+// The sink is opened at the first byte, so a PC whose program never prints creates nothing. An
+// error opening or writing it is a printer error: I/O error and time-out in the status, and the
+// reason in words from `finish`.
+// - file:PATH is appended to, and created when missing.
+// - device:PATH must exist and be a character device or a FIFO (a FIFO needs its reader).
+// - command:COMMAND runs under /bin/sh. Its standard output and error go to a file of the PC's,
+//   never over the screen; when it fails, what it said is the printer's error.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/devices/printer.h"
+
+namespace pc {
+
+class HostPrinter : public Printer {
+ public:
+  enum class Kind { file, device, command };  // as the setting names them, in this order
+  HostPrinter(Kind kind, std::string target);
+  ~HostPrinter() override;
+  HostPrinter(const HostPrinter&) = delete;
+  HostPrinter& operator=(const HostPrinter&) = delete;
+
+  uint8_t write(uint8_t byte) override;
+  uint8_t status() override;
+  std::string finish() override;
+
+ private:
+  bool open();
+  bool open_file();
+  bool open_device();
+  bool open_command();
+  void fail(std::string reason);
+  void reap_command(bool wait);
+  std::string command_output() const;
+
+  Kind kind_;
+  std::string target_;
+  int fd_ = -1;
+  int command_output_fd_ = -1;  // the command's standard output and error
+  int child_ = -1;
+  bool failed_ = false;
+  std::string reason_;  // why the printer failed
+};
+
+// The host printer for a `printer` setting (file:PATH, device:PATH, command:COMMAND).
+std::unique_ptr<Printer> host_printer(const std::string& setting);
+
+}  // namespace pc
