@@ -26,7 +26,13 @@ VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
         keys_ = install(m.keys, std::make_unique<ScriptKeys>());
         printer_ = install(m.printer, std::make_unique<CapturePrinter>());
         programs_ = install(m.launcher, std::make_unique<ProgramTable>());
-        m.processor = processor ? *processor : Processor{interpreter_engine()};
+        if (processor) {
+          m.processor = *processor;
+        } else if (config.processor || config.coprocessor) {
+          m.processor = host_processor(EngineKind::interpreter, config.processor, config.coprocessor);
+        } else {
+          m.processor = Processor{interpreter_engine()};
+        }
         return m;
       }()) {}
 

@@ -15,8 +15,9 @@ namespace pc {
 
 class VirtualPc {
  public:
-  // The PC that `config` describes, on the virtual devices. Its processor is the interpreter
-  // unless `processor` names another (a processor model, the native engine).
+  // The PC that `config` describes, on the virtual devices. Its processor is the interpreter (as
+  // the configuration's processor and coprocessor models, when it names them) unless `processor`
+  // names another (a model with options of its own, the native engine).
   explicit VirtualPc(const PcConfig& config = {}, std::optional<Processor> processor = {});
 
   Pc& pc() { return pc_; }
