@@ -27,10 +27,25 @@ void dos_service(Pc& pc, Regs& r) {
       r.bx = 0;
       r.cx = 0;
       return;
-    default:  // unhandled: AL = 0, as DOS answers functions it does not know
-      r.set_al(0);
-      return;
+    default:
+      return dos_unserved_function(r);
   }
+}
+
+// The DOS 1 functions (00h-2Eh) answer in AL alone, and FFh is how they report a failure (an FCB
+// not found, an invalid drive); their callers never look at the carry flag. From 2Fh on a function
+// reports failure with the carry flag set and an error code in AX. A function this DOS does not
+// serve must never read as done, so it fails in the form its caller checks: FFh in AL below 2Fh,
+// and the carry set there too for a caller that checks both; carry and "invalid function" from 2Fh.
+void dos_unserved_function(Regs& r) {
+  constexpr uint8_t FIRST_CARRY_REPORTING_FUNCTION = 0x2F;
+  constexpr uint8_t DOS1_FAILURE = 0xFF;
+  if (r.ah() < FIRST_CARRY_REPORTING_FUNCTION) {
+    r.set_al(DOS1_FAILURE);
+    r.set_carry(true);
+    return;
+  }
+  dos_fail(r, dos_error::INVALID_FUNCTION);
 }
 
 }  // namespace pc

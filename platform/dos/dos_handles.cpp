@@ -165,8 +165,8 @@ void dos_handle_services(Pc& pc, Regs& r) {
       return read_handle(pc, r);
     case 0x40:  // write CX bytes from DS:DX to handle BX: AX = bytes written
       return write_handle(pc, r);
-    default:  // unhandled
-      return dos_fail(r, dos_error::INVALID_HANDLE);
+    default:  // 3Ch, 41h-46h
+      return dos_unserved_function(r);
   }
 }
 

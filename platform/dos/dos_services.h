@@ -17,6 +17,8 @@ inline constexpr uint8_t BREAK_EXIT_STATUS = 130;
 void dos_terminate(Pc& pc, Regs& r);      // INT 20h: end the program (dos_terminate.cpp)
 void dos_service(Pc& pc, Regs& r);        // INT 21h: the dispatcher (dos.cpp)
 void dos_default_break(Pc& pc, Regs& r);  // INT 23h as DOS installs it: end the program (dos_break.cpp)
+// The answer to a function number this DOS does not serve: a failure, never "done" (dos.cpp).
+void dos_unserved_function(Regs& r);
 
 // Console (dos_console.cpp).
 void dos_console_write(Pc& pc, uint8_t ch);          // one character to the standard output
