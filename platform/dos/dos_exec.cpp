@@ -3,7 +3,6 @@
 #include "platform/dos/dos_exec.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_services.h"
@@ -102,8 +101,8 @@ void load_and_execute(Pc& pc, Regs& r) {
   ProgramImage image;
   try {
     image = dos_create_program(pc, args, dos_read_environment(m, environment));
-  } catch (const std::runtime_error&) {
-    return dos_fail(r, dos_error::INSUFFICIENT_MEMORY);
+  } catch (const ProgramStartError& e) {
+    return dos_fail(r, e.error);
   }
   write_command_tail(m, image.psp, tail);
 

@@ -1,7 +1,9 @@
 #include "platform/dos/dos_program.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "platform/dos/dos_exec.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/pc.h"
 
@@ -71,11 +73,19 @@ ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
   DosMemory arena(pc.memory());
   const std::string name = args.empty() ? std::string() : args[0];
   const std::vector<uint8_t> env = dos_environment_block(environment, name);
-  const AllocResult env_block = arena.allocate(static_cast<uint16_t>((env.size() + 15) / 16), 0xFFFF);
+  if (env.size() > DOS_MAX_ENVIRONMENT_BYTES) {
+    throw ProgramStartError(dos_error::BAD_ENVIRONMENT, "the environment takes " + std::to_string(env.size()) +
+                                                            " bytes; DOS holds at most " +
+                                                            std::to_string(DOS_MAX_ENVIRONMENT_BYTES));
+  }
+  // At most 32K, so its paragraphs fit the block size's 16 bits.
+  const auto env_paragraphs = static_cast<uint16_t>((env.size() + 15) / 16);
+  const AllocResult env_block = arena.allocate(env_paragraphs, 0xFFFF);
   const AllocResult program = arena.allocate(PSP_PARAGRAPHS + DATA_PARAGRAPHS, 0xFFFF);
   if (env_block.segment == 0 || program.segment == 0) {
     if (env_block.segment != 0) arena.free(env_block.segment);  // a failed start keeps no memory
-    throw std::runtime_error("not enough memory to start a program");
+    if (program.segment != 0) arena.free(program.segment);
+    throw ProgramStartError(dos_error::INSUFFICIENT_MEMORY, "not enough memory to start a program");
   }
   ProgramImage image;
   image.environment = env_block.segment;

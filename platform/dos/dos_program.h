@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ struct ProgramImage {
   uint16_t stack_top = 0;
 };
 
+// The largest environment block DOS makes: 32K.
+inline constexpr size_t DOS_MAX_ENVIRONMENT_BYTES = 0x8000;
+
+// Why DOS could not make a program's memory, with the error code load and execute reports.
+struct ProgramStartError : std::runtime_error {
+  ProgramStartError(uint16_t dos_error, const std::string& what) : std::runtime_error(what), error(dos_error) {}
+  uint16_t error;
+};
+
+// Throws ProgramStartError when the environment block would exceed DOS_MAX_ENVIRONMENT_BYTES
+// (it is refused whole, never cut) or conventional memory has no room for the blocks.
 ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
                                 const std::vector<std::string>& environment);
 

@@ -160,6 +160,66 @@ TEST(DosExec, WithoutMemoryForTheChildTheStartFailsAndKeepsNoMemory) {
   EXPECT_EQ(child.runs, 0);
 }
 
+// One variable whose environment block, with the program's name, takes `bytes`.
+std::vector<std::string> environment_of_block_size(size_t bytes, const std::string& program) {
+  const size_t fixed = 2 + 1 + 1 + 2 + program.size() + 1;  // "X=", its NUL, the empty string, the word 1, the name
+  return {"X=" + std::string(bytes - fixed, 'a')};
+}
+
+TEST(DosProgram, AnEnvironmentBeyond32KIsRefusedWholeAndTakesNoMemory) {
+  struct Case {
+    size_t block_bytes;
+    bool runs;
+  };
+  const Case cases[] = {{0x8000, true}, {0x8001, false}, {0x10010, false}, {1'200'000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block_bytes);
+    pc::VirtualPc vpc;
+    const uint16_t free_before = largest_free_block(vpc.pc());
+    ChildView program;
+    const auto environment = environment_of_block_size(c.block_bytes, "PROGRAM.EXE");
+    ASSERT_EQ(pc::dos_environment_block(environment, "PROGRAM.EXE").size(), c.block_bytes);
+    if (c.runs) {
+      EXPECT_EQ(vpc.run(probe(program, 0), {"PROGRAM.EXE"}, environment), 0);
+      EXPECT_EQ(program.environment, environment);
+    } else {
+      try {
+        vpc.run(probe(program, 0), {"PROGRAM.EXE"}, environment);
+        ADD_FAILURE() << "started";
+      } catch (const pc::ProgramStartError& e) {
+        EXPECT_EQ(e.error, pc::dos_error::BAD_ENVIRONMENT);
+        EXPECT_NE(std::string(e.what()).find(std::to_string(c.block_bytes)), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(program.runs, c.runs ? 1 : 0);
+    EXPECT_EQ(largest_free_block(vpc.pc()), free_before);
+  }
+}
+
+// A parent's environment of a full 32K leaves no room for the child's name: the start is refused
+// with "bad environment" instead of cutting the block.
+TEST(DosExec, AChildEnvironmentBeyond32KIsRefusedWithBadEnvironment) {
+  pc::VirtualPc vpc;
+  ChildView child;
+  vpc.programs().add("CHILD.EXE", probe(child, 0));
+  vpc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        const auto strings = environment_of_block_size(0x8000, "");
+        std::vector<uint8_t> block = pc::dos_environment_block(strings, "");
+        block.resize(strings[0].size() + 2);  // the strings and the empty one, just under 32K
+        const uint16_t environment = pc::DosMemory(pc.memory()).allocate(0x800, pc.psp_segment()).segment;
+        pc.memory().write_bytes(pc::Memory::linear(environment, 0), block);
+        const uint16_t free_before = largest_free_block(pc);
+        const ExecOutcome outcome = exec(pc, "CHILD.EXE", "", environment);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_EQ(outcome.ax, pc::dos_error::BAD_ENVIRONMENT);
+        EXPECT_EQ(largest_free_block(pc), free_before);
+        return 0;
+      },
+      {"PARENT.EXE"});
+  EXPECT_EQ(child.runs, 0);
+}
+
 TEST(DosNameMatch, IgnoresCaseAndTakesTheExtensionAsOptional) {
   struct Case {
     const char* dos_name;

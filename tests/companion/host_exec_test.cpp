@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "platform/exec/child_context.h"
 #include "platform/host_machine.h"
 #include "platform/pc.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/working_directory.h"
 
@@ -114,6 +116,33 @@ TEST(HostProgramLauncher, TheCompanionProcessWritesIntoTheParentsMemory) {
   EXPECT_NE(outcome.result, 0xBEEF) << "the companion did not write the result word";
   EXPECT_LT(outcome.result, 6000) << "85 passes over the 128K NOPs in under a minute";
   EXPECT_EQ(outcome.free_after, outcome.free_before) << "the child's blocks are given back";
+}
+
+// Variables of 1.2 MB in all, set for the length of a scope (one variable may hold at most 128K).
+class LargeEnvironment {
+ public:
+  LargeEnvironment() {
+    for (int i = 0; i < COUNT; ++i) setenv(name(i).c_str(), std::string(120'000, 'x').c_str(), 1);
+  }
+  ~LargeEnvironment() {
+    for (int i = 0; i < COUNT; ++i) unsetenv(name(i).c_str());
+  }
+
+ private:
+  static constexpr int COUNT = 10;
+  static std::string name(int i) { return "KW_LARGE_" + std::to_string(i); }
+};
+
+// A program started on a terminal with an environment that DOS cannot hold says so and ends
+// with an error status, leaving the terminal as it found it.
+TEST(HostProgramStart, AnEnvironmentOf1Point2MbEndsWithAClearErrorAndTheTerminalIntact) {
+  const LargeEnvironment environment;
+  test::PtySession session({BIN_DIR + "/zorab21a"}, 25, 80);
+  const std::optional<test::ExitStatus> status = session.wait_exit(10000);
+  ASSERT_TRUE(status.has_value()) << session.screen_text();
+  EXPECT_EQ(*status, (test::ExitStatus{2, 0})) << session.output();
+  EXPECT_NE(session.output().find("the environment takes"), std::string::npos) << session.output();
+  EXPECT_TRUE(test::same_terminal_modes(session.settings_before(), session.settings_now()));
 }
 
 }  // namespace
