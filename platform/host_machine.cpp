@@ -22,7 +22,7 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   m.printer = host_printer(config.printer);
   m.processor = host_processor(config.engine, config.processor, config.coprocessor);
   m.launcher = host_program_launcher();
-  if (child) m.parent_psp = child->parent_psp;
+  if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 
   const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
   const bool use_terminal = !child && (config.frontend == FrontendKind::terminal ||

@@ -41,6 +41,11 @@ class Clock {
   bool set_date(DosDate d);
   bool set_time(DosTime t);
 
+  // How far "set date" and "set time" have moved the PC's clock from its time source. A child
+  // program's process starts its clock at its parent's offset, so both tell the same time.
+  int64_t offset_us() const { return offset_us_; }
+  void set_offset_us(int64_t us) { offset_us_ = us; }
+
  protected:
   // Microseconds since 1970-01-01 00:00:00 of local wall-clock time.
   virtual int64_t source_us(ClockReading reading) = 0;

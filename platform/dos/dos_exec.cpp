@@ -13,8 +13,6 @@ namespace pc {
 namespace {
 
 constexpr uint16_t MAX_PATH_BYTES = 128;
-constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
-constexpr uint16_t PSP_COMMAND_TAIL = 0x80;
 constexpr uint8_t MAX_COMMAND_TAIL = 126;
 
 // The parameter block of load and execute at ES:BX: the environment segment (0: the parent's

@@ -11,8 +11,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t PSP_PARAGRAPHS = 0x10;
-constexpr uint16_t DATA_PARAGRAPHS = 0x1000;  // one 64K segment for data and stack
 constexpr size_t MAX_COMMAND_TAIL = 126;
 
 void write_psp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, uint16_t end_segment,
@@ -22,9 +20,9 @@ void write_psp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, u
   m.write8(p + 0x00, 0xCD);  // INT 20h: a program that returns to offset 0 ends
   m.write8(p + 0x01, 0x20);
   m.write16(p + 0x02, end_segment);
-  m.write16(p + 0x16, parent);
+  m.write16(p + PSP_PARENT, parent);
   for (uint32_t i = 0; i < 20; ++i) m.write8(p + 0x18 + i, i < 5 ? static_cast<uint8_t>(i) : 0xFF);
-  m.write16(p + 0x2C, environment);
+  m.write16(p + PSP_ENVIRONMENT, environment);
   m.write16(p + 0x32, 20);
   m.write_far(p + 0x34, FarPtr{psp, 0x18});
   m.write8(p + 0x50, 0xCD);  // INT 21h; RETF: the far-call entry into DOS
@@ -33,7 +31,7 @@ void write_psp(Memory& m, uint16_t psp, uint16_t parent, uint16_t environment, u
   std::string tail;
   for (size_t i = 1; i < args.size(); ++i) tail += " " + args[i];
   if (tail.size() > MAX_COMMAND_TAIL) tail.resize(MAX_COMMAND_TAIL);
-  m.write8(p + 0x80, static_cast<uint8_t>(tail.size()));
+  m.write8(p + PSP_COMMAND_TAIL, static_cast<uint8_t>(tail.size()));
   for (size_t i = 0; i < tail.size(); ++i) m.write8(p + 0x81 + static_cast<uint32_t>(i), static_cast<uint8_t>(tail[i]));
   m.write8(p + 0x81 + static_cast<uint32_t>(tail.size()), '\r');
 }
@@ -81,7 +79,7 @@ ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
   // At most 32K, so its paragraphs fit the block size's 16 bits.
   const auto env_paragraphs = static_cast<uint16_t>((env.size() + 15) / 16);
   const AllocResult env_block = arena.allocate(env_paragraphs, 0xFFFF);
-  const AllocResult program = arena.allocate(PSP_PARAGRAPHS + DATA_PARAGRAPHS, 0xFFFF);
+  const AllocResult program = arena.allocate(PSP_PARAGRAPHS + PROGRAM_DATA_PARAGRAPHS, 0xFFFF);
   if (env_block.segment == 0 || program.segment == 0) {
     if (env_block.segment != 0) arena.free(env_block.segment);  // a failed start keeps no memory
     if (program.segment != 0) arena.free(program.segment);
@@ -97,7 +95,7 @@ ProgramImage dos_create_program(Pc& pc, const std::vector<std::string>& args,
   pc.memory().write16(Memory::linear(static_cast<uint16_t>(image.environment - 1), 1), image.psp);
   pc.memory().write16(Memory::linear(static_cast<uint16_t>(image.psp - 1), 1), image.psp);
   write_psp(pc.memory(), image.psp, pc.psp_segment(), image.environment,
-            static_cast<uint16_t>(image.psp + PSP_PARAGRAPHS + DATA_PARAGRAPHS), args);
+            static_cast<uint16_t>(image.psp + PSP_PARAGRAPHS + PROGRAM_DATA_PARAGRAPHS), args);
   return image;
 }
 

@@ -108,16 +108,24 @@ std::optional<std::string> HostProgramLauncher::find(Pc& pc, std::string_view do
 
 LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, const Arguments& args,
                                          const ProgramImage& image) {
-  const ChildContext child{pc.memory().fd(), pc.psp_segment(), image};
+  ChildContext child;
+  child.memory_fd = pc.memory().fd();
+  child.ems_fd = pc.ems() ? pc.ems()->fd() : -1;
+  child.extended_fd = pc.extended_memory().fd();
+  child.clock_offset_us = pc.clock().offset_us();
+  child.parent_psp = pc.psp_segment();
+  child.image = image;
   std::vector<std::string> argv_strings(args.begin(), args.end());
   std::vector<std::string> env_strings = child_environment(child);
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env_strings);
 
-  // Duplicating the memory file onto itself clears its close-on-exec flag in the child only.
+  // Duplicating each of the PC's files onto itself clears its close-on-exec flag in the child only.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, child.memory_fd, child.memory_fd);
+  for (const int fd : {child.memory_fd, child.ems_fd, child.extended_fd}) {
+    if (fd >= 0) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+  }
   pc.present(true);
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -125,6 +133,8 @@ LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, con
   if (error != 0) return {spawn_error(error), 0, 0};
 
   const int status = wait_for(pc, pid);
+  // The child may have written the board's page registers; the frame shows what they say now.
+  if (pc.ems()) pc.ems()->refresh_frame();
   LaunchResult result;
   if (WIFEXITED(status)) {
     result.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
