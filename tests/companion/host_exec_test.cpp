@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "common/companion.h"
 #include "platform/cpu/engines.h"
@@ -24,6 +26,7 @@
 namespace {
 
 const std::string BIN_DIR = KW_BIN_DIR;
+const std::string PROBE_DIR = KW_PROBE_DIR;
 
 // The host PC as a program gets it, without a frontend, on the interpreter.
 pc::Machine host_test_machine() {
@@ -37,19 +40,29 @@ pc::Machine host_test_machine() {
 TEST(ChildContext, SurvivesItsVariableAndRefusesAnythingElse) {
   pc::ChildContext child;
   child.memory_fd = 7;
+  child.ems_fd = 8;
+  child.extended_fd = -1;
+  child.clock_offset_us = -3'600'000'000;
   child.parent_psp = 0x0105;
   child.image = {0x2000, 0x2010, 0x2020, 0xFFFE};
   const pc::ChildContext back = pc::parse_child_context(pc::child_context_text(child));
   EXPECT_EQ(back.memory_fd, 7);
+  EXPECT_EQ(back.ems_fd, 8);
+  EXPECT_EQ(back.extended_fd, -1);
+  EXPECT_EQ(back.clock_offset_us, -3'600'000'000);
   EXPECT_EQ(back.parent_psp, 0x0105);
   EXPECT_EQ(back.image.environment, 0x2000);
   EXPECT_EQ(back.image.psp, 0x2010);
   EXPECT_EQ(back.image.data_segment, 0x2020);
   EXPECT_EQ(back.image.stack_top, 0xFFFE);
 
-  for (const char* bad : {"", "fd=7", "fd=x parent=0105 psp=2010 env=2000 data=2020 sp=FFFE",
-                          "fd=7 parent=10105 psp=2010 env=2000 data=2020 sp=FFFE",
-                          "fd=7 parent=0105 psp=2010 env=2000 data=2020 sp=FFFE extra"}) {
+  const std::string tail = " parent=0105 psp=2010 env=2000 data=2020 sp=FFFE";
+  for (const std::string& bad : std::vector<std::string>{std::string(), std::string("fd=7"), "fd=x ems=-1 xms=-1 clock=0" + tail,
+                                "fd=-1 ems=-1 xms=-1 clock=0" + tail, "fd=7 ems=-2 xms=-1 clock=0" + tail,
+                                "fd=7 ems=-1 xms=-1 clock=99999999999999999999" + tail,
+                                "fd=7 ems=-1 xms=-1 clock=0 parent=10105 psp=2010 env=2000 data=2020 sp=FFFE",
+                                "fd=7 ems=-1 xms=-1 clock=0 parent=-105 psp=2010 env=2000 data=2020 sp=FFFE",
+                                "fd=7 ems=-1 xms=-1 clock=0" + tail + " extra", "fd=7" + tail}) {
     EXPECT_THROW(pc::parse_child_context(bad), pc::ChildContextError) << bad;
   }
 }
@@ -143,6 +156,89 @@ TEST(HostProgramStart, AnEnvironmentOf1Point2MbEndsWithAClearErrorAndTheTerminal
   EXPECT_EQ(*status, (test::ExitStatus{2, 0})) << session.output();
   EXPECT_NE(session.output().find("the environment takes"), std::string::npos) << session.output();
   EXPECT_TRUE(test::same_terminal_modes(session.settings_before(), session.settings_now()));
+}
+
+pc::Regs call(pc::Pc& pc, uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  pc::Regs r = pc.program_regs();
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  pc.interrupt(vector, r);
+  return r;
+}
+
+bool holds(pc::Pc& pc, uint32_t linear, const std::string& text) {
+  return std::memcmp(pc.memory().at(linear), text.data(), text.size()) == 0;
+}
+
+// A child process sees its parent's machine, as a DOS program does: the EMS board with the
+// parent's handle, its pages and page registers, the extended memory and the clock DOS set. What
+// it allocates, maps and writes stays for the parent.
+TEST(HostProgramLauncher, AChildProcessSeesItsParentsBoardsAndClock) {
+  constexpr uint32_t FRAME = 0xD0000;
+  constexpr uint32_t PAGE = 0x4000;
+  test::WorkingDirectory cwd(PROBE_DIR);
+  pc::Pc pc(host_test_machine());
+  struct Outcome {
+    uint16_t start_error = 0xFFFF;
+    int seen = 0;
+    uint16_t free_before = 0;
+    uint16_t free_after = 0;
+    bool child_page_in_frame = false;
+    bool child_handle_page = false;
+    bool child_extended = false;
+  } outcome;
+  pc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        const uint16_t handle = call(pc, 0x67, 0x4300, 3).dx;
+        for (const uint16_t logical : {1, 0}) {
+          EXPECT_EQ(call(pc, 0x67, 0x4403, logical, 0, handle).ah(), 0);
+          std::memcpy(pc.memory().at(FRAME + 3 * PAGE), "EMS FROM PARENT", 15);
+        }
+        std::memcpy(pc.extended_memory().at(0x1000), "XMS FROM PARENT", 15);
+        EXPECT_EQ(call(pc, 0x21, 0x2D00, 0, 0x0304, 0x0500).al(), 0);  // set time 03:04:05.00
+        outcome.free_before = call(pc, 0x67, 0x4200).bx;
+        outcome.start_error = kw::start_companion(pc, "PROBE", std::to_string(handle), kw::companion_address({}));
+        outcome.seen = call(pc, 0x21, 0x4D00).al();
+        outcome.free_after = call(pc, 0x67, 0x4200).bx;
+        outcome.child_page_in_frame = holds(pc, FRAME + PAGE, "EMS FROM CHILD");
+        outcome.child_handle_page = call(pc, 0x67, 0x4402, 0, 0, handle + 1).ah() == 0 &&
+                                    holds(pc, FRAME + 2 * PAGE, "EMS FROM CHILD");
+        outcome.child_extended = std::memcmp(pc.extended_memory().at(0x2000), "XMS FROM CHILD", 14) == 0;
+        return 0;
+      },
+      {"PARENT.EXE"}, {});
+  ASSERT_EQ(outcome.start_error, 0);
+  EXPECT_EQ(outcome.seen, 0x1F) << "1 frame, 2 handle, 4 extended memory, 8 clock, 16 allocation";
+  EXPECT_EQ(outcome.free_after, outcome.free_before - 2) << "the child's pages count against the same board";
+  EXPECT_TRUE(outcome.child_page_in_frame) << "the page register the child wrote";
+  EXPECT_TRUE(outcome.child_handle_page) << "the child's handle stays allocated with its page";
+  EXPECT_TRUE(outcome.child_extended);
+}
+
+// A forged context that puts the program segment in the BIOS is refused before anything runs.
+TEST(HostProgramStart, AForgedChildContextEndsWithAClearErrorAndNoHang) {
+  pc::Pc pc(host_test_machine());
+  pc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        pc::ChildContext child;
+        child.memory_fd = pc.memory().fd();
+        child.parent_psp = pc.psp_segment();
+        child.image = pc::dos_create_program(pc, {"ZORAB20.EXE"}, {});
+        child.image.psp = 0xF000;
+        child.image.data_segment = 0xF010;
+        fcntl(child.memory_fd, F_SETFD, 0);
+        setenv(pc::CHILD_CONTEXT_VARIABLE, pc::child_context_text(child).c_str(), 1);
+        test::PtySession session({BIN_DIR + "/zorab20"}, 25, 80);
+        unsetenv(pc::CHILD_CONTEXT_VARIABLE);
+        const std::optional<test::ExitStatus> status = session.wait_exit(10000);
+        EXPECT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(status.value_or(test::ExitStatus{}), (test::ExitStatus{2, 0}));
+        EXPECT_NE(session.output().find("F000 is not a memory block"), std::string::npos) << session.output();
+        return 0;
+      },
+      {"PARENT.EXE"}, {});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // remaps of the frame (an alias of one page in two physical pages shows it).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -144,6 +146,74 @@ TEST(Ems, APcWithoutTheBoardHasNoManager) {
   Ems ems{vpc.pc()};
   EXPECT_EQ(ems.status(0x40), 0x40);  // the call comes back as it went
   EXPECT_THROW(VirtualPc(with_ems(16, 2)), std::invalid_argument);
+}
+
+// A child program's process maps the PC's memory and the board's file again. Two boards over one
+// file in one process stand for the parent's and the child's here.
+TEST(EmsBoard, ABoardTakenOverFromItsFileIsTheSameBoard) {
+  Memory parent_memory;
+  EmsBoard parent(parent_memory, 8, 1);
+  const uint16_t h = parent.allocate(3).handle;
+  ASSERT_EQ(parent.map(h, 2, 0), EmsStatus::ok);
+  std::memcpy(parent_memory.at(FRAME), "parent's page", 13);
+  {
+    Memory child_memory(dup(parent_memory.fd()));
+    EmsBoard child(child_memory, EmsBoardFile{dup(parent.fd())});
+    EXPECT_EQ(child.total_pages(), 8);
+    EXPECT_EQ(child.free_pages(), 4);
+    EXPECT_EQ(child.shown(0), parent.shown(0));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(child_memory.at(FRAME)), 13), "parent's page");
+    const EmsAllocation own = child.allocate(2);
+    EXPECT_EQ(own.handle, h + 1);
+    EXPECT_EQ(parent.free_pages(), 2) << "the child's pages come from the same board";
+    ASSERT_EQ(child.map(own.handle, 0, 1), EmsStatus::ok);
+    ASSERT_EQ(child.map(h, EMS_UNMAP_PAGE, 0), EmsStatus::ok);
+    std::memcpy(child_memory.at(FRAME + PAGE), "child's page", 12);
+  }
+  // Until the parent's frame follows the registers again it shows what it showed.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(parent_memory.at(FRAME)), 13), "parent's page");
+  parent.refresh_frame();
+  EXPECT_EQ(parent.shown(0), std::nullopt);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(parent_memory.at(FRAME)), 13), std::string(13, '\0'));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(parent_memory.at(FRAME + PAGE)), 12), "child's page");
+  EXPECT_EQ(parent.map(h + 1, 1, 2), EmsStatus::ok) << "the child's handle stays open";
+  EXPECT_EQ(parent.map(h + 1, 2, 2), EmsStatus::logical_page_out_of_range);
+}
+
+// The board's state as the board's file lays it out: the magic word at 0, the page count at 4,
+// the four page registers from 6, the handles' open bytes from 14, each page's owner from 269.
+TEST(EmsBoard, AFileThatNoManagerCouldHaveLeftIsRefused) {
+  struct Case {
+    const char* what;
+    off_t at;      // where the forgery writes; -1: the file is cut short instead
+    uint16_t value;
+    int bytes;
+  };
+  const Case cases[] = {
+      {"another file's first word", 0, 0x1234, 2},
+      {"no pages", 4, 0, 2},
+      {"more pages than the manager addresses", 4, 2049, 2},
+      {"a register past the board", 6 + 2 * 3, 8, 2},
+      {"the system handle closed", 14, 0, 1},
+      {"a handle neither open nor closed", 14 + 5, 2, 1},
+      {"a page of a closed handle", 269 + 7, 9, 1},
+      {"its pages cut short", -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory memory;
+    EmsBoard board(memory, 8, 1);
+    const int forged = dup(board.fd());
+    if (c.at < 0) {
+      ASSERT_EQ(ftruncate(forged, 16 * 1024 * 8), 0);
+    } else {
+      ASSERT_EQ(pwrite(forged, &c.value, c.bytes, c.at), c.bytes);
+    }
+    Memory child_memory(dup(memory.fd()));
+    EXPECT_THROW(EmsBoard(child_memory, EmsBoardFile{forged}), std::invalid_argument);
+  }
+  Memory memory;
+  EXPECT_THROW(EmsBoard(memory, EmsBoardFile{dup(memory.fd())}), std::invalid_argument) << "the PC's memory";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // from the PC's memory.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -128,6 +131,30 @@ TEST(ExtendedMemory, OtherFunctionsAreNotSupported) {
   vpc.pc().interrupt(0x15, r);
   EXPECT_TRUE(r.carry());
   EXPECT_EQ(r.ah(), 0x86);
+}
+
+// A child program's process maps its parent's file of extended memory: the same bytes both ways.
+TEST(ExtendedMemory, TakenOverFromItsFileItIsTheSameMemoryAndAnyOtherFileIsRefused) {
+  ExtendedMemory parent(64);
+  ExtendedMemory child(ExtendedMemoryFile{dup(parent.fd())});
+  EXPECT_EQ(child.size_kb(), 64u);
+  std::memcpy(parent.at(0xFFF0), "from the parent", 15);
+  std::memcpy(child.at(0), "from the child", 14);
+  EXPECT_EQ(std::memcmp(child.at(0xFFF0), "from the parent", 15), 0);
+  EXPECT_EQ(std::memcmp(parent.at(0), "from the child", 14), 0);
+  EXPECT_EQ(ExtendedMemory(0).fd(), -1);
+
+  const auto file_of = [](off_t bytes) {
+    const int fd = memfd_create("kw-test-extended", MFD_CLOEXEC);
+    EXPECT_EQ(ftruncate(fd, bytes), 0);
+    return fd;
+  };
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  close(pipe_fds[1]);
+  for (const int fd : {file_of(0), file_of(1000), file_of(off_t{EXTENDED_MEMORY_MAX_KB + 1} * 1024), pipe_fds[0]}) {
+    EXPECT_THROW(ExtendedMemory(ExtendedMemoryFile{fd}), std::invalid_argument);
+  }
 }
 
 }  // namespace
