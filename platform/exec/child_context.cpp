@@ -72,7 +72,8 @@ void check_memory_file(int fd) {
 
 std::string child_context_text(const ChildContext& child) {
   char text[160];
-  std::snprintf(text, sizeof text, "fd=%d ems=%d xms=%d clock=%" PRId64 " parent=%04X psp=%04X env=%04X data=%04X sp=%04X",
+  std::snprintf(text, sizeof text,
+                "fd=%d ems=%d xms=%d clock=%" PRId64 " parent=%04X psp=%04X env=%04X data=%04X sp=%04X",
                 child.memory_fd, child.ems_fd, child.extended_fd, child.clock_offset_us, child.parent_psp,
                 child.image.psp, child.image.environment, child.image.data_segment, child.image.stack_top);
   return text;

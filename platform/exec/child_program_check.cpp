@@ -40,7 +40,8 @@ std::map<uint16_t, Block> blocks_of_chain(Memory& memory) {
     if (mcb >= Pc::CONVENTIONAL_END) throw refusal("the parent's memory blocks run past conventional memory");
     const uint32_t at = Memory::linear(static_cast<uint16_t>(mcb), 0);
     const uint8_t kind = memory.read8(at);
-    if (kind != 'M' && kind != 'Z') throw refusal("the parent's memory blocks are broken at " + hex(static_cast<uint16_t>(mcb)));
+    if (kind != 'M' && kind != 'Z')
+      throw refusal("the parent's memory blocks are broken at " + hex(static_cast<uint16_t>(mcb)));
     const Block block{memory.read16(at + 1), memory.read16(at + 3)};
     const uint32_t end = mcb + 1 + block.paragraphs;
     if (end > Pc::CONVENTIONAL_END) throw refusal("the parent's memory blocks run past conventional memory");
@@ -51,8 +52,7 @@ std::map<uint16_t, Block> blocks_of_chain(Memory& memory) {
 }
 
 // The block at `segment`, which must be owned by `owner`.
-const Block& owned_block(const std::map<uint16_t, Block>& blocks, uint16_t segment, uint16_t owner,
-                         const char* what) {
+const Block& owned_block(const std::map<uint16_t, Block>& blocks, uint16_t segment, uint16_t owner, const char* what) {
   const auto found = blocks.find(segment);
   if (found == blocks.end()) throw refusal(std::string(what) + " " + hex(segment) + " is not a memory block");
   if (found->second.owner != owner) {

@@ -35,21 +35,19 @@ TEST(ChildContext, AContextThatTheParentsDosDidNotMakeIsRefused) {
       {"program segment inside the block", [](auto& c) { c.image.psp += 1; }, untouched, "is not a memory block"},
       {"the environment as the program", [](auto& c) { c.image.psp = c.image.environment; }, untouched,
        "is not owned by program"},
-      {"the parent as the program", [](auto& c) { c.image.psp = c.parent_psp; }, untouched,
-       "does not name the parent"},
+      {"the parent as the program", [](auto& c) { c.image.psp = c.parent_psp; }, untouched, "does not name the parent"},
       {"environment elsewhere", [](auto& c) { c.image.environment = 0x9000; }, untouched,
        "does not name the environment"},
-      {"data segment over the PSP", [](auto& c) { c.image.data_segment = c.image.psp; }, untouched,
-       "data segment"},
+      {"data segment over the PSP", [](auto& c) { c.image.data_segment = c.image.psp; }, untouched, "data segment"},
       {"data segment past the block", [](auto& c) { c.image.data_segment += 1; }, untouched, "data segment"},
       {"data segment in video memory", [](auto& c) { c.image.data_segment = 0xB800; }, untouched, "data segment"},
       {"odd stack", [](auto& c) { c.image.stack_top = 0xFFFF; }, untouched, "stack top FFFF is odd"},
       {"another parent", [](auto& c) { c.parent_psp = 0x0200; }, untouched, "does not name the parent"},
       {"no chain", no_change, [](pc::Memory& m, auto&) { m.write16(0x05F0, 0); }, "no chain"},
-      {"the last block goes on",
-       no_change,
+      {"the last block goes on", no_change,
        [](pc::Memory& m, auto&) {
-         for (uint16_t mcb = pc::DosMemory(m).first_mcb();; mcb = static_cast<uint16_t>(mcb + 1 + m.read16(mcb * 16u + 3))) {
+         for (uint16_t mcb = pc::DosMemory(m).first_mcb();;
+              mcb = static_cast<uint16_t>(mcb + 1 + m.read16(mcb * 16u + 3))) {
            if (m.read8(mcb * 16u) == 'Z') return m.write8(mcb * 16u, 'M');
          }
        },
@@ -60,13 +58,11 @@ TEST(ChildContext, AContextThatTheParentsDosDidNotMakeIsRefused) {
          m.write16(mcb_of(c.image.environment) + 3, 0xFFFF);
        },
        "past conventional memory"},
-      {"a broken block", no_change, [](pc::Memory& m, const auto& c) { m.write8(mcb_of(c.image.psp), 'X'); },
-       "broken"},
+      {"a broken block", no_change, [](pc::Memory& m, const auto& c) { m.write8(mcb_of(c.image.psp), 'X'); }, "broken"},
       {"no PSP in the program segment", no_change,
        [](pc::Memory& m, const auto& c) { m.write8(pc::Memory::linear(c.image.psp, 0), 0xC3); }, "holds no PSP"},
       {"an environment of no one", no_change,
-       [](pc::Memory& m, const auto& c) { m.write16(mcb_of(c.image.environment) + 1, 0); },
-       "the environment"},
+       [](pc::Memory& m, const auto& c) { m.write16(mcb_of(c.image.environment) + 1, 0); }, "the environment"},
       {"its own parent", [](auto& c) { c.parent_psp = c.image.psp; },
        [](pc::Memory& m, const auto& c) { m.write16(pc::Memory::linear(c.image.psp, pc::PSP_PARENT), c.image.psp); },
        "its own parent"},

@@ -57,12 +57,19 @@ TEST(ChildContext, SurvivesItsVariableAndRefusesAnythingElse) {
   EXPECT_EQ(back.image.stack_top, 0xFFFE);
 
   const std::string tail = " parent=0105 psp=2010 env=2000 data=2020 sp=FFFE";
-  for (const std::string& bad : std::vector<std::string>{std::string(), std::string("fd=7"), "fd=x ems=-1 xms=-1 clock=0" + tail,
-                                "fd=-1 ems=-1 xms=-1 clock=0" + tail, "fd=7 ems=-2 xms=-1 clock=0" + tail,
-                                "fd=7 ems=-1 xms=-1 clock=99999999999999999999" + tail,
-                                "fd=7 ems=-1 xms=-1 clock=0 parent=10105 psp=2010 env=2000 data=2020 sp=FFFE",
-                                "fd=7 ems=-1 xms=-1 clock=0 parent=-105 psp=2010 env=2000 data=2020 sp=FFFE",
-                                "fd=7 ems=-1 xms=-1 clock=0" + tail + " extra", "fd=7" + tail}) {
+  const std::vector<std::string> bad_values = {
+      "",
+      "fd=7",
+      "fd=x ems=-1 xms=-1 clock=0" + tail,
+      "fd=-1 ems=-1 xms=-1 clock=0" + tail,
+      "fd=7 ems=-2 xms=-1 clock=0" + tail,
+      "fd=7 ems=-1 xms=-1 clock=99999999999999999999" + tail,
+      "fd=7 ems=-1 xms=-1 clock=0 parent=10105 psp=2010 env=2000 data=2020 sp=FFFE",
+      "fd=7 ems=-1 xms=-1 clock=0 parent=-105 psp=2010 env=2000 data=2020 sp=FFFE",
+      "fd=7 ems=-1 xms=-1 clock=0" + tail + " extra",
+      "fd=7" + tail,
+  };
+  for (const std::string& bad : bad_values) {
     EXPECT_THROW(pc::parse_child_context(bad), pc::ChildContextError) << bad;
   }
 }
