@@ -68,6 +68,24 @@ void check_memory_file(int fd) {
   }
 }
 
+// The PC's memory, the board and extended memory are three files; one file standing for two
+// would alias one memory with another.
+void check_distinct_files(const ChildContext& child) {
+  const int fds[] = {child.memory_fd, child.ems_fd, child.extended_fd};
+  struct stat st[3] {};
+  for (int i = 0; i < 3; ++i) {
+    if (fds[i] >= 0 && fstat(fds[i], &st[i]) != 0) {
+      throw error("file descriptor " + std::to_string(fds[i]) + " is not open");
+    }
+    for (int j = 0; j < i; ++j) {
+      if (fds[i] >= 0 && fds[j] >= 0 && st[i].st_dev == st[j].st_dev && st[i].st_ino == st[j].st_ino) {
+        throw error("file descriptors " + std::to_string(fds[j]) + " and " + std::to_string(fds[i]) +
+                    " are the same file");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string child_context_text(const ChildContext& child) {
@@ -101,6 +119,7 @@ std::optional<ChildContext> child_context_from_environment() {
   if (text == nullptr) return std::nullopt;
   ChildContext child = parse_child_context(text);
   check_memory_file(child.memory_fd);
+  check_distinct_files(child);
   return child;
 }
 

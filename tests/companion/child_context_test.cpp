@@ -2,6 +2,7 @@
 // before anything runs, and refuses a forged one with a clear error.
 #include "platform/exec/child_context.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/dos/dos_memory.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -101,26 +103,50 @@ TEST(ChildContext, AContextThatTheParentsDosDidNotMakeIsRefused) {
   }
 }
 
-// The memory file named in the variable must be a shared memory file of the PC's size.
-TEST(ChildContext, AMemoryFileThatIsNotAPcsIsRefused) {
+// The files named in the variable must be what a parent PC hands on: a shared memory file of
+// the PC's size for its memory, and three files, not one standing for two.
+TEST(ChildContext, FilesThatAreNotAPcsAreRefused) {
+  const pc::Memory memory;
   const int wrong_size = memfd_create("kw-test-small", MFD_CLOEXEC);
   ASSERT_EQ(ftruncate(wrong_size, 4096), 0);
-  char disk_name[] = "/tmp/kw-child-context-XXXXXX";
-  const int on_disk = mkstemp(disk_name);
-  ASSERT_GE(on_disk, 0);
-  unlink(disk_name);
+  const test::TempDir dir;
+  const int on_disk = open(dir.file("memory").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(ftruncate(on_disk, pc::Memory::SIZE), 0);
-  const int pipe_fds[2] = {-1, -1};
-  ASSERT_EQ(pipe(const_cast<int*>(pipe_fds)), 0);
-  for (const int fd : {wrong_size, on_disk, pipe_fds[0], 999}) {
-    SCOPED_TRACE(fd);
+  int pipe_fds[2] = {-1, -1};
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int memory_again = dup(memory.fd());
+  struct Case {
+    const char* what;
+    int memory_fd;
+    int ems_fd;
+    int extended_fd;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a PC's memory", memory.fd(), -1, -1, true},
+      {"the wrong size", wrong_size, -1, -1, false},
+      {"a file on disk", on_disk, -1, -1, false},
+      {"a pipe", pipe_fds[0], -1, -1, false},
+      {"a closed descriptor", 999, -1, -1, false},
+      {"extended memory over the PC's memory", memory.fd(), -1, memory_again, false},
+      {"the board over the PC's memory", memory.fd(), memory.fd(), -1, false},
+      {"a board that is not open", memory.fd(), 998, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     pc::ChildContext child;
-    child.memory_fd = fd;
+    child.memory_fd = c.memory_fd;
+    child.ems_fd = c.ems_fd;
+    child.extended_fd = c.extended_fd;
     setenv(pc::CHILD_CONTEXT_VARIABLE, pc::child_context_text(child).c_str(), 1);
-    EXPECT_THROW(pc::child_context_from_environment(), pc::ChildContextError);
+    if (c.accepted) {
+      EXPECT_NO_THROW(pc::child_context_from_environment());
+    } else {
+      EXPECT_THROW(pc::child_context_from_environment(), pc::ChildContextError);
+    }
   }
   unsetenv(pc::CHILD_CONTEXT_VARIABLE);
-  for (const int fd : {wrong_size, on_disk, pipe_fds[0], pipe_fds[1]}) close(fd);
+  for (const int fd : {wrong_size, on_disk, pipe_fds[0], pipe_fds[1], memory_again}) close(fd);
 }
 
 }  // namespace
