@@ -209,7 +209,13 @@ bool EmsBoard::show(uint8_t physical_page, std::optional<uint16_t> page) {
 
 void EmsBoard::refresh_frame() {
   for (uint8_t p = 0; p < EMS_PHYSICAL_PAGES; ++p) {
-    const std::optional<uint16_t> wanted = shown(p);
+    std::optional<uint16_t> wanted = shown(p);
+    // A page past the board's RAM would map beyond the end of its file, where every access faults:
+    // whoever wrote such a register left the page showing nothing.
+    if (wanted && *wanted >= total_pages_) {
+      state_->registers[p] = NO_PAGE;
+      wanted.reset();
+    }
     if (wanted != frame_[p] && !map_frame_page(p, wanted)) {
       throw std::system_error(errno, std::generic_category(), "mmap of an expanded-memory page");
     }

@@ -216,5 +216,18 @@ TEST(EmsBoard, AFileThatNoManagerCouldHaveLeftIsRefused) {
   EXPECT_THROW(EmsBoard(memory, EmsBoardFile{dup(memory.fd())}), std::invalid_argument) << "the PC's memory";
 }
 
+// Another process holding the board's file may leave a page register past the board's RAM; the
+// frame then shows the PC's own memory rather than a page whose every access would fault.
+TEST(EmsBoard, ARegisterPastTheBoardLeftInItsFileShowsNothing) {
+  Memory memory;
+  EmsBoard board(memory, 8, 0);
+  ASSERT_EQ(board.map(board.allocate(1).handle, 0, 1), EmsStatus::ok);
+  const uint16_t past_the_board = 8;
+  ASSERT_EQ(pwrite(board.fd(), &past_the_board, 2, 6 + 2 * 1), 2);  // the register of physical page 1
+  board.refresh_frame();
+  EXPECT_EQ(board.shown(1), std::nullopt);
+  EXPECT_EQ(memory.read8(FRAME + PAGE), 0);
+}
+
 }  // namespace
 }  // namespace pc
