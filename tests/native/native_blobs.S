@@ -159,6 +159,7 @@ blob_mix:
     mov bx, 0x200
     mov byte ptr [bx], 0x5A
     shl byte ptr [bx], 1
+    cmp byte ptr [bx], 0xB4 // every status flag defined again: SHL leaves AF undefined
     push ds
     pop es
     mov si, 0x100
