@@ -1,6 +1,8 @@
 #include "platform/cpu/native_engine.h"
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/cpu/native_guest.h"
 #include "platform/cpu/native_ldt.h"
@@ -80,7 +82,8 @@ class NoServices : public InterruptSink {
 };
 
 // One round trip through a two-instruction routine (INC AX; RET), the least the PC relies on.
-bool round_trip_works() {
+// Answers what went wrong, or nothing.
+std::optional<std::string> round_trip_fault() {
   Memory memory;
   NoServices sink;
   NativeEngine engine(memory, sink);
@@ -92,7 +95,11 @@ bool round_trip_works() {
   memory.write8(Memory::linear(0x1000, 0), 0x40);
   memory.write8(Memory::linear(0x1000, 1), 0xC3);
   engine.call(regs, 0x0000, 0x0010);
-  return regs.ax == 0x1235 && regs.sp == 0x0100 && regs.ip == 0x0010;
+  if (regs.ax == 0x1235 && regs.sp == 0x0100 && regs.ip == 0x0010) return std::nullopt;
+  char found[96];
+  std::snprintf(found, sizeof found, "INC AX; RET came back with AX %04X, SP %04X, IP %04X (expected 1235, 0100, 0010)",
+                regs.ax, regs.sp, regs.ip);
+  return found;
 }
 
 }  // namespace
@@ -112,16 +119,18 @@ NativeEngine::NativeEngine(Memory& memory, InterruptSink& sink)
 
 NativeEngine::~NativeEngine() = default;
 
-bool NativeEngine::available() {
-  static const bool works = [] {
-    if (!native::ldt_available()) return false;
+const NativeSupport& NativeEngine::support() {
+  using Status = NativeSupport::Status;
+  static const NativeSupport answer = []() -> NativeSupport {
     try {
-      return round_trip_works();
-    } catch (const std::exception&) {
-      return false;
+      if (std::optional<std::string> refusal = native::ldt_refusal()) return {Status::not_allowed, *refusal};
+      if (std::optional<std::string> fault = round_trip_fault()) return {Status::broken, *fault};
+      return {Status::works, {}};
+    } catch (const std::exception& e) {
+      return {Status::broken, e.what()};
     }
   }();
-  return works;
+  return answer;
 }
 
 void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {

@@ -74,14 +74,26 @@ class NativeFault : public std::runtime_error {
   std::array<uint8_t, 8> bytes;  // the bytes there
 };
 
+// Whether the native engine runs on this host, and why not.
+struct NativeSupport {
+  enum class Status {
+    works,        // a call into 16-bit code comes back as it should
+    not_allowed,  // a fact of the host: the kernel gives this process no 16-bit segments
+    broken,       // the kernel allows them, but setting up the engine or the call failed
+  };
+  Status status = Status::broken;
+  std::string reason;  // empty when it works
+};
+
 class NativeEngine : public Engine {
  public:
   NativeEngine(Memory& memory, InterruptSink& sink);
   ~NativeEngine() override;
 
   // Whether this kernel and processor run 16-bit code natively: modify_ldt accepts 16-bit
-  // segments and a call into 16-bit code comes back. Tried once per process.
-  static bool available();
+  // segments and a call into 16-bit code (INC AX; RET) comes back. Tried once per process.
+  static const NativeSupport& support();
+  static bool available() { return support().status == NativeSupport::Status::works; }
 
   std::string_view name() const override { return "native"; }
   void call(Regs& regs, uint16_t entry, uint16_t return_ip) override;

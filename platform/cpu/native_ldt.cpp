@@ -80,18 +80,29 @@ constexpr uint16_t selector_of_entry(unsigned entry) { return static_cast<uint16
 
 }  // namespace
 
-bool ldt_available() {
-  // Entries are only written by a successful probe, so a kernel without modify_ldt (or with it
-  // switched off) answers ENOSYS here and the LDT stays untouched.
-  uint16_t pair = 0;
-  try {
-    pair = acquire_pair();
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-  const bool ok = write_descriptor(segment_descriptor(2u * pair, 0, SegmentKind::data)) == 0;
+std::optional<std::string> ldt_refusal() {
+  // Entries are only written by a successful probe, so a kernel that refuses leaves the LDT
+  // untouched.
+  const uint16_t pair = acquire_pair();
+  const auto probe = [pair](bool seg_32bit) {
+    user_desc d = segment_descriptor(2u * pair, 0, SegmentKind::data);
+    d.seg_32bit = seg_32bit ? 1 : 0;
+    return write_descriptor(d) == 0 ? 0 : errno;
+  };
+  const int error = probe(false);
+  const int error_32bit = error == EINVAL ? probe(true) : EINVAL;
   release_pair(pair);
-  return ok;
+  switch (error) {
+    case 0: return std::nullopt;
+    case ENOSYS: return "this kernel has no modify_ldt system call";
+    case EPERM: return "modify_ldt is not permitted in this process (a seccomp filter or security policy)";
+    case EINVAL:
+      // A kernel built without 16-bit segment support refuses only those.
+      if (error_32bit == 0) return "this kernel refuses 16-bit LDT segments";
+      break;
+    default: break;
+  }
+  throw std::system_error(error, std::generic_category(), "modify_ldt of a 16-bit data segment");
 }
 
 SegmentTable::SegmentTable(uint32_t memory_base)

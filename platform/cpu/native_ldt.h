@@ -8,14 +8,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pc::native {
 
 enum class SegmentKind { data, code };
 
-// Whether this process can write LDT descriptors at all.
-bool ldt_available();
+// Why this kernel gives the process no 16-bit LDT segments (no modify_ldt, modify_ldt forbidden,
+// or 16-bit segments refused), or nothing when it gives them. Any other answer of the kernel is a
+// fault of ours and throws std::system_error.
+std::optional<std::string> ldt_refusal();
 
 // Selectors carry the table indicator (LDT) and requested privilege 3 in their low three bits.
 constexpr bool is_ldt_selector(uint16_t selector) { return (selector & 7) == 7; }

@@ -13,6 +13,7 @@
 #include "platform/cpu/native_engine.h"
 #include "platform/cpu/x87_model_engine.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/native_engine_support.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(Identification, EachProcessorModelAndCoprocessorIsNamedAndReportedAsSpecifi
 // The same probes on the real processor: SMSW, the operand-size prefix and the exception as
 // SIGFPE through vector 2 are the host's own.
 TEST(Identification, TheHostProcessorIsAnIntel80386WithAnAccurate80387) {
-  if (!pc::NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
+  if (!pc::test::native_engine_runs()) return;
   pc::VirtualPc host({}, pc::Processor{pc::native_engine()});
   const Found found = identify_on(host);
   EXPECT_EQ(found.id.cpu_name(), "Intel 80386");

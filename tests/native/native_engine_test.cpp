@@ -15,6 +15,7 @@
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
+#include "tests/support/native_engine_support.h"
 #include "tests/support/recording_sink.h"
 
 namespace pc {
@@ -29,7 +30,7 @@ constexpr uint16_t RETURN_IP = 0xF000;
 class NativeEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
+    if (!test::native_engine_runs()) return;
     // Every vector at the PC's service stub, as the PC starts.
     install_service_stubs(memory);
     engine = std::make_unique<NativeEngine>(memory, sink);

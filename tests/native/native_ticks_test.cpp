@@ -19,6 +19,7 @@
 #include "platform/cpu/native_signals.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
+#include "tests/support/native_engine_support.h"
 #include "tests/support/recording_sink.h"
 
 namespace pc {
@@ -50,7 +51,7 @@ constexpr auto WAIT_AT_MOST = 10s;  // for a few ticks: only reached when they d
 class NativeTicksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
+    if (!test::native_engine_runs()) return;
     install_service_stubs(memory);
     engine = std::make_unique<NativeEngine>(memory, sink);
   }

@@ -8,6 +8,7 @@
 #include "platform/cpu/native_engine.h"
 #include "platform/memory.h"
 #include "tests/native/native_blobs.h"
+#include "tests/support/native_engine_support.h"
 
 namespace pc {
 namespace {
@@ -65,7 +66,7 @@ Outcome run_on(bool native) {
 }
 
 TEST(NativeAndInterpreter, LeaveTheSameRegistersAndMemory) {
-  if (!NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
+  if (!test::native_engine_runs()) return;
   const Outcome native = run_on(true);
   const Outcome interpreted = run_on(false);
   const Regs& n = native.regs;

@@ -9,6 +9,7 @@
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/native_engine_support.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool is_pushed_segment(const MixCall& interpreted, uint32_t a) {
 }
 
 TEST(InstructionMix, NativeEngineAgreesWithTheInterpreter) {
-  if (!pc::NativeEngine::available()) GTEST_SKIP() << "16-bit code cannot run natively here";
+  if (!pc::test::native_engine_runs()) return;
   pc::VirtualPc interpreted;
   pc::VirtualPc native({}, pc::Processor{pc::native_engine()});
   const MixCall expected = call_mix_once(interpreted);
