@@ -18,8 +18,9 @@
 //   POPF do not trap, so 16-bit code reads the processor's IF (always set) there, and a POPF
 //   does not set the virtual IF again (an IRET the engine carries out does).
 // - processor exceptions go through the vectors: division error 0, invalid opcode 6,
-//   coprocessor error 2 (the PC's route), general protection 13, single step 1, INT3 3, INTO 4.
-//   A fault (division error, invalid opcode, coprocessor error, protection) pushes the address
+//   coprocessor error 2 (the PC's route), general protection 13, single step 1, INT3 3, INTO 4,
+//   BOUND 5.
+//   A fault (division error, BOUND, invalid opcode, coprocessor error, protection) pushes the address
 //   of the faulting instruction. A fault whose vector is still the PC's stub calls the sink; if
 //   the sink leaves CS:IP where it was, the fault would only repeat, and `call` throws
 //   NativeFault instead.

@@ -20,6 +20,7 @@ constexpr uint8_t SINGLE_STEP = 1;
 constexpr uint8_t COPROCESSOR_ERROR = 2;
 constexpr uint8_t BREAKPOINT = 3;
 constexpr uint8_t OVERFLOW = 4;
+constexpr uint8_t BOUND_RANGE = 5;
 constexpr uint8_t INVALID_OPCODE = 6;
 constexpr uint8_t GENERAL_PROTECTION = 13;
 
@@ -27,6 +28,7 @@ constexpr uint8_t GENERAL_PROTECTION = 13;
 constexpr uint32_t TRAP_DIVIDE = 0;
 constexpr uint32_t TRAP_DEBUG = 1;
 constexpr uint32_t TRAP_OVERFLOW = 4;
+constexpr uint32_t TRAP_BOUND = 5;
 
 std::string vector_name(uint8_t vector) {
   switch (vector) {
@@ -64,6 +66,8 @@ void NativeEngine::handle_trap(native::Guest& guest, const native::Trap& trap) {
     case SIGSEGV:
       // INTO and INT 4 pass the processor's overflow gate and arrive as a trap after the instruction.
       if (trap.trap_number == TRAP_OVERFLOW) return deliver_interrupt(cpu, OVERFLOW, cpu.ip(), Delivery::trap);
+      // BOUND with the index outside its bounds: a fault at the BOUND.
+      if (trap.trap_number == TRAP_BOUND) return deliver_interrupt(cpu, BOUND_RANGE, cpu.ip(), Delivery::fault);
       return handle_protection_fault(cpu);
     case SIGBUS:  // stack fault, segment not present, alignment check
       if (native::emulate_segment_load(cpu)) return;
