@@ -17,6 +17,11 @@ constexpr std::array<uint8_t, 3> SEGMENT_PREFIXES = {0x26, 0x36, 0x3E};  // ES, 
 // native engine carries the load out.
 constexpr std::array<uint16_t, 8> SEGMENT_NUMBERS = {0x0000, 0x0040, 0x1000, 0x2000, 0x3000, 0x4000, 0xB800, 0xF000};
 
+constexpr std::array<uint8_t, 13> EDGE_BYTES = {0x00, 0x01, 0x09, 0x0A, 0x0F, 0x10, 0x7F,
+                                                0x80, 0x99, 0x9A, 0xF9, 0xFA, 0xFF};
+constexpr std::array<uint16_t, 10> EDGE_WORDS = {0x0000, 0x0001, 0x000F, 0x00FF, 0x0100,
+                                                 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFF};
+
 enum class Use { read, write };
 
 // A ModR/M operand before its middle field is known: a register or memory with its displacement.
@@ -58,8 +63,9 @@ class Builder {
     r.flags = static_cast<uint16_t>(0x0202 | (word() & (STATUS_FLAGS | flag::DF)));
   }
 
-  uint8_t byte() { return static_cast<uint8_t>(random_()); }
-  uint16_t word() { return static_cast<uint16_t>(random_()); }
+  // Random values, one in eight of them where the flags turn: signs, carries, BCD digits.
+  uint8_t byte() { return one_in(8) ? pick(EDGE_BYTES) : static_cast<uint8_t>(random_()); }
+  uint16_t word() { return one_in(8) ? pick(EDGE_WORDS) : static_cast<uint16_t>(random_()); }
   unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
   bool one_in(unsigned n) { return below(n) == 0; }
   template <typename T, size_t N>
@@ -433,7 +439,8 @@ Case loop(std::mt19937& random) {
 }
 
 // JMP short and near over an XCHG AX, BX; CALL near (direct, or through a register or memory)
-// to an XCHG AX, BX and RET or RET 2; far CALL to a RETF, JMP far. The XCHGs tell the way taken.
+// to an XCHG AX, BX and RET or RET 2; CALL far (direct or through memory) to RETF or RETF 2; JMP
+// far (direct or through memory). The XCHGs tell the way taken.
 Case control_transfer(std::mt19937& random) {
   constexpr uint16_t TARGET = 0x30;  // XCHG AX, BX; RET (C2h with 2 after a pushed word; CBh far)
   Builder b(random);
@@ -446,7 +453,7 @@ Case control_transfer(std::mt19937& random) {
     b.emit(0xE9);
     b.emit16(static_cast<uint16_t>(CASE_END - (b.size() + 2)));
   };
-  switch (b.below(7)) {
+  switch (b.below(10)) {
     case 0:
       for (uint8_t byte : {0xEB, 0x01, 0x93}) b.emit(byte);
       break;
@@ -484,7 +491,35 @@ Case control_transfer(std::mt19937& random) {
       xchg_then({0xCB});
       b.stack_holds_segments();
       break;
-    default:  // JMP FAR CODE:TARGET, which goes on to the RET after it
+    case 6:  // PUSH imm; CALL FAR CODE:TARGET; RETF 2
+      b.emit(0x68);
+      b.emit16(b.word());
+      b.emit(0x9A);
+      b.emit16(TARGET);
+      b.emit16(CODE);
+      back_to_end();
+      xchg_then({0xCA, 0x02, 0x00});
+      b.stack_holds_segments();
+      break;
+    case 7: {                                  // CALL FAR through a pointer in memory to CODE:TARGET; RETF
+      const Rm o = b.rm(4, Use::write, true);  // written: the pointer is poked
+      b.poke16(o.linear, TARGET);
+      b.poke16(o.linear + 2, CODE);
+      b.instruction({0xFF}, o, 3);
+      back_to_end();
+      xchg_then({0xCB});
+      b.stack_holds_segments();
+      break;
+    }
+    case 8: {  // JMP FAR through a pointer in memory to CODE:TARGET, on to the RET after it
+      const Rm o = b.rm(4, Use::write, true);
+      b.poke16(o.linear, TARGET);
+      b.poke16(o.linear + 2, CODE);
+      b.instruction({0xFF}, o, 5);
+      xchg_then({0xC3});
+      break;
+    }
+    default:  // JMP FAR CODE:TARGET, on to the RET after it
       b.emit(0xEA);
       b.emit16(TARGET);
       b.emit16(CODE);
