@@ -24,7 +24,7 @@ void PrintTo(const InstructionForm& form, std::ostream* out) { *out << form.name
 
 namespace {
 
-constexpr int CASES_PER_FORM = 3000;
+constexpr int CASES_PER_FORM = 5000;
 constexpr int FAILURES_SHOWN = 5;
 constexpr uint16_t RETURN_IP = 0xF000;
 constexpr uint16_t COMPARED_SEGMENTS[] = {DATA, EXTRA, STACK};
