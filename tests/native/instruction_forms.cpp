@@ -33,8 +33,9 @@ struct Rm {
   uint32_t linear = 0;  // of a memory operand
 };
 
-// Where a memory operand may lie: inside its segment, and not where the engines keep the return
-// address and the stack words a case pushes.
+// Where a memory operand may lie: inside its segment (a word across its end is a protection fault
+// on the real processor, where the 8086 wraps), and not where the engines keep the return address
+// and the stack words a case pushes.
 bool usable(uint16_t segment, uint16_t offset, unsigned size, Use use) {
   if (offset + size - 1 > 0xFFFF) return false;
   if (use == Use::read || segment != STACK) return true;
@@ -188,14 +189,16 @@ bool is_logic(unsigned op) { return op == 1 || op == 4 || op == 6; }  // OR, AND
 constexpr unsigned CMP = 7;
 
 // Rotates leave SF, ZF, AF and PF alone and define OF for a count of 1 only; shifts leave AF
-// undefined, OF for counts above 1, and CF once the count reaches the operand's width. A count
-// of 0 (after the processor takes it modulo 32) changes nothing.
+// undefined, OF for counts above 1, and (SHL and SHR) CF once the count reaches the operand's
+// width, where SAR's CF is the sign. A count of 0 (after the processor takes it modulo 32)
+// changes nothing.
 uint16_t shift_flags(unsigned op, unsigned count, unsigned size) {
   const unsigned masked = count & 31;
   if (masked == 0) return ALL;
   uint16_t defined = op < 4 ? static_cast<uint16_t>(ALL & ~flag::OF)
                             : static_cast<uint16_t>(flag::CF | flag::SF | flag::ZF | flag::PF);
-  if (op >= 4 && masked >= size * 8) defined &= ~flag::CF;
+  constexpr unsigned SAR = 7;
+  if (op >= 4 && op != SAR && masked >= size * 8) defined &= ~flag::CF;
   if (masked == 1) defined |= flag::OF;
   return defined;
 }

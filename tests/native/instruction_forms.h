@@ -4,6 +4,9 @@
 // A case runs at CODE:0000 and ends in a RET at CODE:CASE_END (NOPs in between), called near
 // with SS:SP = STACK:STACK_TOP. Its memory operands lie in DATA, EXTRA or STACK, never in the
 // words just below or at the stack top (the engines' own) and never across the end of a segment.
+//
+// Left out, as the two engines give them no common meaning: a segment register read into a
+// register or memory (a selector on the real processor), port I/O and INT (the PC's own).
 #pragma once
 
 #include <cstdint>
