@@ -258,8 +258,9 @@ Case inc_dec_rm(std::mt19937& random) {
 
 // D0h-D3h: by 1 or by CL; C0h, C1h: by an immediate byte.
 Case shift(std::mt19937& random, unsigned count_source) {
+  static constexpr std::array<unsigned, 7> OPS = {0, 1, 2, 3, 4, 5, 7};  // /6 is not documented
   Builder b(random);
-  const unsigned op = b.below(8), size = 1 + b.below(2);
+  const unsigned op = b.pick(OPS), size = 1 + b.below(2);
   const Rm o = b.rm(size, Use::write);
   unsigned count = 1;
   if (count_source == 0) {
