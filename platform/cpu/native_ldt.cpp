@@ -94,11 +94,11 @@ std::optional<std::string> ldt_refusal() {
   release_pair(pair);
   switch (error) {
     case 0: return std::nullopt;
-    case ENOSYS: return "this kernel has no modify_ldt system call";
-    case EPERM: return "modify_ldt is not permitted in this process (a seccomp filter or security policy)";
+    case ENOSYS: return "modify_ldt answers ENOSYS: the kernel is built without it, or a filter hides it";
+    case EPERM: return "modify_ldt answers EPERM: a seccomp filter or security policy forbids it";
     case EINVAL:
       // A kernel built without 16-bit segment support refuses only those.
-      if (error_32bit == 0) return "this kernel refuses 16-bit LDT segments";
+      if (error_32bit == 0) return "modify_ldt refuses 16-bit segments: the kernel is built without them";
       break;
     default: break;
   }
