@@ -36,7 +36,7 @@ TEST(NativeEngineSupport, WorksWhereverTheKernelGivesSixteenBitSegments) {
   if (const int error = kernel_refusal_of_16bit_segments(); error != 0) {
     EXPECT_EQ(support.status, NativeSupport::Status::not_allowed) << support.reason;
     EXPECT_FALSE(support.reason.empty());
-    GTEST_SKIP() << "this kernel refuses 16-bit LDT segments: " << std::strerror(error);
+    GTEST_SKIP() << "modify_ldt refused a 16-bit segment: " << std::strerror(error);
   }
   EXPECT_EQ(support.status, NativeSupport::Status::works) << support.reason;
   EXPECT_TRUE(NativeEngine::available());
