@@ -533,7 +533,8 @@ Case control_transfer(std::mt19937& random) {
   return b.done();
 }
 
-// MOVS, CMPS, STOS, LODS, SCAS, alone or repeated, with a source segment prefix at times.
+// MOVS, CMPS, STOS, LODS, SCAS, alone or repeated, with a source segment prefix at times (before
+// or after the repeat prefix).
 Case string(std::mt19937& random) {
   static constexpr std::array<uint8_t, 10> OPCODES = {0xA4, 0xA5, 0xA6, 0xA7, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
   Builder b(random);
@@ -541,15 +542,20 @@ Case string(std::mt19937& random) {
   const bool compares = (opcode & 0xF6) == 0xA6;
   const bool has_source = opcode < 0xAA || (opcode & 0xFE) == 0xAC;
   Regs& r = b.regs();
+  // At times SI and DI run across an end of their segments, where the offsets wrap.
+  if (b.one_in(4)) r.si = static_cast<uint16_t>(b.below(32) - 16);
+  if (b.one_in(4)) r.di = static_cast<uint16_t>(b.below(32) - 16);
   if ((opcode & 1) != 0) {  // a word never straddles the end of a segment
     r.si &= 0xFFFE;
     r.di &= 0xFFFE;
   }
-  if (!b.one_in(3)) {
-    b.emit(compares && b.one_in(2) ? 0xF2 : 0xF3);
-    r.cx = static_cast<uint16_t>(b.below(40));
+  const uint8_t repeat = b.one_in(3) ? NO_PREFIX : (compares && b.one_in(2) ? 0xF2 : 0xF3);
+  const uint8_t segment = has_source && b.one_in(3) ? b.pick(SEGMENT_PREFIXES) : NO_PREFIX;
+  if (repeat != NO_PREFIX) r.cx = static_cast<uint16_t>(b.below(40));
+  const bool segment_first = b.one_in(2);  // the prefixes in either order
+  for (uint8_t prefix : segment_first ? std::array{segment, repeat} : std::array{repeat, segment}) {
+    if (prefix != NO_PREFIX) b.emit(prefix);
   }
-  if (has_source && b.one_in(3)) b.emit(b.pick(SEGMENT_PREFIXES));
   b.emit(opcode);
   return b.done();
 }
