@@ -1,6 +1,8 @@
 #include "platform/devices/video_adapter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace pc {
 
@@ -12,6 +14,21 @@ struct ModeInfo {
   bool text;
   uint8_t mode_select;
 };
+
+constexpr uint32_t VIDEO_WINDOW_BYTES = 0x8000;
+constexpr uint32_t BDA_BYTES = 0x100;
+
+// Copies memory that another thread may be writing, eight bytes at a time, each read once.
+void copy_relaxed(const uint8_t* from, uint8_t* to, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += sizeof(uint64_t)) {
+    const uint64_t word = __atomic_load_n(reinterpret_cast<const uint64_t*>(from + i), __ATOMIC_RELAXED);
+    std::memcpy(to + i, &word, sizeof word);
+  }
+}
+
+uint16_t word_at(const std::array<uint8_t, BDA_BYTES>& bytes, uint16_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
 
 ModeInfo mode_info(uint8_t mode) {
   switch (mode) {
@@ -148,6 +165,25 @@ void VideoAdapter::set_pixel(int x, int y, bool on) {
 uint8_t VideoAdapter::border_colour() const { return bda8(bda::PALETTE) & 0x0F; }
 void VideoAdapter::set_border_colour(uint8_t colour) {
   set_bda8(bda::PALETTE, static_cast<uint8_t>((bda8(bda::PALETTE) & 0xF0) | (colour & 0x0F)));
+}
+
+void VideoAdapter::make_frame(Frame& frame) const {
+  std::array<uint8_t, BDA_BYTES> data_area;
+  copy_relaxed(memory_.at(Memory::linear(bda::SEGMENT, 0)), data_area.data(), data_area.size());
+  std::array<uint8_t, VIDEO_WINDOW_BYTES> vram;
+  copy_relaxed(memory_.at(Memory::linear(segment(), 0)), vram.data(), vram.size());
+  VideoState state;
+  state.adapter = type_;
+  state.mode = data_area[bda::VIDEO_MODE];
+  state.columns = word_at(data_area, bda::COLUMNS);
+  state.page_size = word_at(data_area, bda::PAGE_SIZE);
+  state.active_page = data_area[bda::ACTIVE_PAGE];
+  const uint16_t cursor = word_at(data_area, static_cast<uint16_t>(bda::CURSOR_POS + 2 * (state.active_page & 7)));
+  state.cursor = {static_cast<uint8_t>(cursor >> 8), static_cast<uint8_t>(cursor)};
+  state.cursor_type = word_at(data_area, bda::CURSOR_TYPE);
+  state.mode_control = data_area[bda::MODE_CONTROL];
+  state.colour_select = data_area[bda::PALETTE];
+  decode_frame(state, vram, frame);
 }
 
 }  // namespace pc

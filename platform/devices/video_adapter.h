@@ -9,21 +9,15 @@
 #include <cstdint>
 
 #include "platform/bios/bios_data_area.h"
+#include "platform/devices/video_frame.h"
 #include "platform/memory.h"
 
 namespace pc {
-
-enum class AdapterType { colour, monochrome };
 
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
   friend bool operator==(Cell, Cell) = default;
-};
-
-struct CursorPos {
-  uint8_t row = 0;
-  uint8_t col = 0;
 };
 
 class VideoAdapter {
@@ -65,6 +59,11 @@ class VideoAdapter {
 
   uint8_t border_colour() const;
   void set_border_colour(uint8_t colour);
+
+  // The picture the display shows now. The video memory and the BIOS data area are read as a
+  // monitor scans them, while the program may be writing them: each byte is read once, with
+  // relaxed atomic loads, so another thread can make frames while 16-bit code runs.
+  void make_frame(Frame& frame) const;
 
  private:
   uint32_t page_base(uint8_t page) const;
