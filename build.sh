@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build needs; installed only when missing.
-packages=(cmake g++ make libgtest-dev)
+packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev)
 
 install_missing() {
   local missing=()

@@ -1,17 +1,21 @@
-// A small model of a VT/xterm screen, enough to read back what a frontend draws: printable
-// UTF-8 with automatic wrap, CR, LF (scrolling the top line into a history), BS, tab, cursor
-// position (CUP, CUU/CUD/CUF/CUB, CHA, VPA), erase in display and line (ED, EL), SGR colours and
-// attributes, and cursor visibility. Other sequences are read and ignored.
+// A terminal screen that reads back what a program draws, through libvterm: an independent
+// VT/xterm emulator, so that the frontend's output is checked by a terminal it was not written
+// beside. UTF-8, the lines that scroll off the top kept as a history, SGR colours and attributes
+// as the codes that set them, and cursor visibility.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
 namespace test {
 
 struct VtStyle {
-  int foreground = 39;  // the SGR code that set it: 30-37, 90-97, or 39 the default
+  int foreground = 39;  // the SGR code that sets it: 30-37, 90-97, or 39 the default
   int background = 49;  // 40-47, 100-107, or 49 the default
   bool bold = false;
   bool underline = false;
@@ -28,50 +32,38 @@ struct VtCell {
 class VtScreen {
  public:
   VtScreen(int rows, int columns);
+  ~VtScreen();
+  VtScreen(const VtScreen&) = delete;
+  VtScreen& operator=(const VtScreen&) = delete;
 
   void feed(std::string_view bytes);
-  // A terminal resized: the contents stay at the top left, clipped.
+  // The terminal window changes size.
   void resize(int rows, int columns);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  const VtCell& cell(int row, int col) const { return cells_[row * columns_ + col]; }
+  VtCell cell(int row, int col) const;
   // A row as UTF-8 text, without the blanks at its end.
   std::string row(int r) const;
   // The lines that scrolled off the top, oldest first, as row() gives them.
   const std::vector<std::string>& history() const { return history_; }
-  int cursor_row() const { return row_; }
-  int cursor_col() const { return col_; }
+  int cursor_row() const;
+  int cursor_col() const;
   bool cursor_visible() const { return cursor_visible_; }
   // The style the next character would be drawn in.
-  const VtStyle& current_style() const { return style_; }
+  VtStyle current_style() const;
 
  private:
-  enum class State { ground, escape, escape_intermediate, control_sequence };
-
-  void feed_byte(unsigned char byte);
-  void print(char32_t ch);
-  void control(unsigned char byte);
-  void line_feed();
-  void execute_control_sequence(char final_byte);
-  void select_graphic_rendition(const std::vector<int>& params);
-  void erase(int from_row, int from_col, int to_row, int to_col);  // inclusive, in reading order
-  std::string row_text(const VtCell* cells) const;
+  static int on_push_line(int columns, const void* cells, void* user);
+  static int on_terminal_property(int property, const void* value, void* user);
 
   int rows_;
   int columns_;
-  std::vector<VtCell> cells_;
+  VTerm* vterm_;
+  VTermScreen* screen_;
+  VTermState* state_;
   std::vector<std::string> history_;
-  int row_ = 0;
-  int col_ = 0;
-  bool wrap_pending_ = false;  // a character went into the last column: the next one wraps
   bool cursor_visible_ = true;
-  VtStyle style_;
-
-  State state_ = State::ground;
-  std::string sequence_;  // parameters and intermediates of the control sequence being read
-  char32_t utf8_char_ = 0;
-  int utf8_left_ = 0;
 };
 
 }  // namespace test
