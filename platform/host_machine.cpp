@@ -1,12 +1,9 @@
 #include "platform/host_machine.h"
 
-#include <unistd.h>
-
 #include "platform/devices/host_printer.h"
 #include "platform/exec/host_launcher.h"
+#include "platform/frontend/host_console.h"
 #include "platform/machine_devices.h"
-#include "platform/frontend/stdin_keys.h"
-#include "platform/frontend/terminal_frontend.h"
 
 namespace pc {
 
@@ -24,18 +21,11 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   m.launcher = host_program_launcher();
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 
-  const bool stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
-  const bool use_terminal = !child && (config.frontend == FrontendKind::terminal ||
-                                       (config.frontend == FrontendKind::automatic && stdout_is_terminal));
-  if (!stdout_is_terminal) m.redirected_stdout_fd = STDOUT_FILENO;
-  if (use_terminal && TerminalFrontend::usable(STDOUT_FILENO)) {
-    const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
-    auto terminal = std::make_unique<TerminalFrontend>(keys_from_terminal ? STDIN_FILENO : -1, STDOUT_FILENO);
-    host.terminal = terminal.get();
-    if (keys_from_terminal) m.keys = std::make_unique<TerminalKeys>(*terminal);
-    m.frontend = std::move(terminal);
-  }
-  if (!m.keys) m.keys = std::make_unique<StdinKeys>(STDIN_FILENO);
+  HostConsole console = host_console(child ? FrontendKind::none : config.frontend);
+  m.redirected_stdout_fd = console.redirected_stdout_fd;
+  m.keys = std::move(console.keys);
+  m.frontend = std::move(console.frontend);
+  host.terminal = console.terminal;
   return host;
 }
 

@@ -29,7 +29,7 @@ int host_main(int argc, char** argv, const ProgramMain& program) {
     HostMachine host = host_machine(config, child);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
-    install_host_signal_handlers(terminal, &pc.video());
+    install_host_signal_handlers(terminal);
     const Arguments args(argv, argv + argc);
     if (child) return run_child(pc, *child, program, args);
     const int status = pc.run(program, args, host_environment());

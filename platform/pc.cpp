@@ -1,7 +1,5 @@
 #include "platform/pc.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -9,19 +7,12 @@
 #include "platform/bios/service_stubs.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_program.h"
+#include "platform/frontend/display.h"
 #include "platform/service_table.h"
 
 namespace pc {
 
 namespace {
-
-int64_t monotonic_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1'000'000LL + ts.tv_nsec / 1000;
-}
-
-constexpr int64_t FRAME_US = 1'000'000 / 30;
 
 // The 16-bit thunk through which C++ code calls an interrupt handler that a program installed:
 // PUSHF; CALL FAR [CS:THUNK_TARGET]; RET. The handler's IRET comes back to the RET.
@@ -46,6 +37,7 @@ Pc::Pc(Machine machine) : machine_(std::move(machine)) {
     power_on();
   }
   engine_ = machine_.processor.engine(*machine_.memory, *this);
+  display_ = std::make_unique<Display>(*machine_.video, *machine_.frontend);
 }
 
 Pc::~Pc() = default;
@@ -90,8 +82,11 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
   dos_.current_psp = parent_psp;
   data_segment_ = parent_data;
   sp_ = parent_sp;
-  present(true);
-  if (parent_psp == 0) machine_.frontend->finish(video());
+  if (parent_psp == 0) {
+    display_->finish();
+  } else {
+    present(true);
+  }
   return status;
 }
 
@@ -134,7 +129,6 @@ void Pc::call_vector(FarPtr handler, Regs& regs) {
 
 void Pc::service_interrupt(uint8_t vector, Regs& regs) {
   if (const ServiceHandler service = service_for(vector)) service(*this, regs);
-  present();
 }
 
 Regs Pc::program_regs() const {
@@ -160,12 +154,7 @@ void Pc::call(const CodeSegment& code, uint16_t entry, Regs& regs) {
 }
 
 void Pc::present(bool force) {
-  const int64_t now = monotonic_us();
-  // Programs may write the video memory directly, so every frame goes to the frontend, which
-  // compares the cells with what it last drew and sends only the changes.
-  if (!force && now - last_present_us_ < FRAME_US) return;
-  last_present_us_ = now;
-  machine_.frontend->present(video());
+  if (force) display_->present_now();
 }
 
 StackFrame::StackFrame(Pc& pc, uint16_t bytes) : pc_(pc), saved_sp_(pc.stack_pointer()) {

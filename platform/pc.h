@@ -28,6 +28,7 @@
 
 namespace pc {
 
+class Display;
 class Pc;
 
 using Arguments = std::vector<std::string>;
@@ -134,7 +135,8 @@ class Pc : public InterruptSink {
   // registers; it is gone when the program ends.
   FarPtr program_handler(std::function<void(Regs&)> handler);
 
-  // Shows the screen if a frame's time has passed since it was last shown (`force`: now).
+  // `force`: shows the screen exactly as it is now (before a key wait, when a child program
+  // starts). Otherwise nothing: the display presents frames on its own at its rate.
   void present(bool force = false);
 
  private:
@@ -153,10 +155,10 @@ class Pc : public InterruptSink {
   Keyboard keyboard_;
   std::vector<ProgramHandler> program_handlers_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Display> display_;  // leaves before the machine's adapter and frontend
   DosState dos_;
   uint16_t data_segment_ = 0;
   uint16_t sp_ = 0;
-  int64_t last_present_us_ = 0;
 };
 
 // A block of the program's 16-bit stack, as a C function's local variables would take it: the

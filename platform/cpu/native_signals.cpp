@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/cpu/native_ldt.h"
+#include "platform/frontend/host_signals.h"
 
 namespace pc {
 
@@ -116,6 +117,7 @@ void pass_on(int signal, siginfo_t* info, void* context) {
   // Default (or ignored, which for a fault would only repeat it forever): with the default
   // action back in place, returning re-executes the faulting instruction, which now meets it; a
   // signal sent by another process is raised again.
+  report_host_fault(signal);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);

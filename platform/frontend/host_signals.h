@@ -1,11 +1,19 @@
 // However the process ends, the terminal is left usable: the final screen on it, the colours
-// reset, the cursor visible below the picture and the terminal's settings as they were.
+// reset, the cursor visible on the line after the PC's cursor and the settings as they were.
 //
-// SIGINT, SIGTERM and SIGHUP restore the terminal and end the process with status 128 + the
-// signal's number, as a shell reports a process killed by it; SIGABRT (an uncaught exception, a
-// failed assertion) restores it and lets the abort go on; a normal exit() restores it from an
-// exit handler. A signal that was ignored when the handlers went in (nohup, a background job)
-// stays ignored. SIGWINCH only wakes a key wait, so that the frontend redraws at the new size.
+// While a terminal frontend holds the terminal, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
+// SIGCONT and SIGWINCH are forwarded: the handler writes the signal's number into a pipe, and
+// the display thread, which reads it, handles each in order between two frames (see
+// terminal_frontend.h), so none is lost and none lands inside a frame. Once the terminal is
+// handed back they take their usual effect at once: the ending ones end the process with
+// 128 + the signal, as a shell reports a process killed by it; SIGTSTP stops it.
+//
+// A fault of the host's own code (SIGSEGV, SIGBUS, SIGFPE) and SIGABRT (an uncaught exception, a
+// failed assertion) restore the terminal in the handler, say what happened on standard error,
+// and end the process by the signal. A fault handler that is there already (the native engine's,
+// which takes the faults of 16-bit code) stays; it calls `report_host_fault` for the faults that
+// are not its own. A normal exit() restores the terminal from an exit handler. A signal that was
+// ignored when the handlers went in (nohup, a background job) stays ignored.
 //
 // The handlers are installed with SA_ONSTACK, because 16-bit code may be running on its own
 // stack when a signal lands, and an alternate signal stack is set up if the thread has none.
@@ -14,15 +22,22 @@
 namespace pc {
 
 class TerminalFrontend;
-class VideoAdapter;
 
-// Installs the handlers (again, if called again) for `terminal`, which draws from `adapter`.
-// Both must stay alive until `forget_host_signal_target`, which the frontend's destructor calls.
-// Without a terminal (null) nothing is installed: the signals' default actions leave nothing
-// behind.
-void install_host_signal_handlers(TerminalFrontend* terminal, const VideoAdapter* adapter);
+// Installs the handlers (again, if called again) for `terminal`, which must stay alive until
+// `forget_host_signal_target` (its destructor calls it). Without a terminal (null) nothing is
+// installed: the signals' default actions leave nothing behind.
+void install_host_signal_handlers(TerminalFrontend* terminal);
 
-// The frontend is going away: the handlers stop using it (and then only end the process).
+// The frontend is going away: the handlers stop using it.
 void forget_host_signal_target(const TerminalFrontend* terminal);
+
+// The read end of the pipe of forwarded signals (made on the first call), and the next signal
+// waiting in it (0: none). For the display thread.
+int host_signal_fd();
+int take_host_signal();
+
+// A fault outside 16-bit code: restores the terminal and says which signal it was, once.
+// Async-signal-safe. The caller then lets the signal end the process.
+void report_host_fault(int signal) noexcept;
 
 }  // namespace pc

@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "platform/frontend/host_signals.h"
@@ -14,9 +16,14 @@ namespace pc {
 
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "restore() reads these flags in a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read the frontend's state");
 
 constexpr size_t READ_CHUNK_BYTES = 256;
+// How long a fault waits for a frame that another thread is drawing before it draws over it.
+constexpr int FAULT_WAIT_MS = 200;
+// Cancels an escape sequence that a frame cut short by a fault may have left half sent.
+constexpr std::string_view CANCEL_SEQUENCE = "\x18";
+constexpr std::string_view RESET_AND_SHOW_CURSOR = "\x1b[0m\x1b[?25h";
 
 // The settings while the frontend runs. Keys: every byte as it is typed, unechoed, with no
 // character turned into a signal, no CR turned into LF and no flow control (Ctrl-S and Ctrl-Q are
@@ -33,6 +40,11 @@ termios running_settings(termios settings, bool keys_from_terminal) {
   return settings;
 }
 
+void sleep_ms(int ms) {
+  const timespec pause{0, ms * 1'000'000L};
+  nanosleep(&pause, nullptr);
+}
+
 }  // namespace
 
 bool TerminalFrontend::usable(int fd) {
@@ -41,31 +53,47 @@ bool TerminalFrontend::usable(int fd) {
 }
 
 TerminalFrontend::TerminalFrontend(int key_fd, int screen_fd)
-    : key_fd_(key_fd),
+    : key_fd_(key_fd >= 0 && isatty(key_fd) ? key_fd : -1),
       screen_fd_(screen_fd),
-      settings_fd_(key_fd >= 0 && isatty(key_fd) ? key_fd : screen_fd),
-      keys_from_terminal_(key_fd >= 0 && isatty(key_fd)),
+      settings_fd_(key_fd_ >= 0 ? key_fd_ : screen_fd),
       writer_(screen_fd),
       restore_writer_(screen_fd) {
   take_terminal();
 }
 
 TerminalFrontend::~TerminalFrontend() {
-  restore(nullptr);
+  if (holds_terminal()) hand_back(renderer_.drawn() ? &renderer_.last_frame() : nullptr, writer_);
   forget_host_signal_target(this);
+  handle_signals_after_hand_back();
 }
+
+int TerminalFrontend::event_fd() const { return host_signal_fd(); }
 
 void TerminalFrontend::take_terminal() {
   if (tcgetattr(settings_fd_, &saved_settings_) != 0) {
     throw std::system_error(errno, std::generic_category(), "reading the terminal's settings");
   }
-  const termios running = running_settings(saved_settings_, keys_from_terminal_);
+  const termios running = running_settings(saved_settings_, key_fd_ >= 0);
   if (tcsetattr(settings_fd_, TCSANOW, &running) != 0) {
     throw std::system_error(errno, std::generic_category(), "setting the terminal to raw mode");
   }
   renderer_.invalidate();
-  drawn_ = false;
-  active_ = true;
+  state_ = State::held;
+}
+
+// Draws the final screen (or, without a frame, only resets the colours) and restores the
+// settings. Uses only `out`, write() and tcsetattr(): safe in a signal handler.
+void TerminalFrontend::hand_back(const Frame* frame, TerminalWriter& out) noexcept {
+  if (screen_fd_ >= 0) {
+    if (frame != nullptr) {
+      draw_final_screen(*frame, size(), out);
+    } else {
+      out.put(RESET_AND_SHOW_CURSOR);
+    }
+    out.flush();
+  }
+  tcsetattr(settings_fd_, TCSANOW, &saved_settings_);
+  state_ = State::handed_back;
 }
 
 TerminalSize TerminalFrontend::size() const {
@@ -74,39 +102,100 @@ TerminalSize TerminalFrontend::size() const {
   return TerminalSize{ws.ws_row, ws.ws_col};
 }
 
-void TerminalFrontend::present(const VideoAdapter& adapter) {
-  if (!active_) take_terminal();
-  last_adapter_ = &adapter;
-  capture_image(adapter, image_);
-  renderer_.draw_frame(image_, size(), writer_);
+void TerminalFrontend::draw(const Frame& frame) {
+  if (screen_fd_ < 0 || halted_) return;
+  drawing_thread_ = gettid();
+  renderer_.draw_frame(frame, size(), writer_);
   writer_.flush();
-  drawn_ = true;
+  drawing_thread_ = 0;
 }
 
-void TerminalFrontend::finish(const VideoAdapter& adapter) {
-  if (!active_) return;
-  capture_image(adapter, image_);
-  draw_final_screen(image_, size(), writer_);
-  writer_.flush();
-  tcsetattr(settings_fd_, TCSANOW, &saved_settings_);
-  active_ = false;
+void TerminalFrontend::present(const Frame& frame) {
+  if (halted_ || state_ == State::stopped) return;
+  if (state_ == State::handed_back) take_terminal();
+  draw(frame);
 }
 
-void TerminalFrontend::restore(const VideoAdapter* adapter) noexcept {
-  if (!active_.exchange(false)) return;
-  const TerminalSize terminal = size();
-  if (adapter != nullptr) {
-    capture_image(*adapter, restore_image_);
-    draw_final_screen(restore_image_, terminal, restore_writer_);
-  } else {
-    restore_writer_.put("\x1b[0m\x1b[?25h");
-    if (drawn_) {
-      restore_writer_.move_to(std::min(TerminalImage::ROWS, terminal.rows) - 1, 0);
-      restore_writer_.put("\r\n");
+void TerminalFrontend::finish(const Frame& frame) {
+  if (state_ == State::held) hand_back(&frame, writer_);
+  state_ = State::handed_back;
+  handle_signals_after_hand_back();
+}
+
+void TerminalFrontend::handle_events(const Frame& frame) {
+  while (const int signal = take_host_signal()) {
+    switch (signal) {
+      case SIGWINCH:
+        if (state_ == State::held) {
+          renderer_.invalidate();
+          draw(frame);
+        }
+        break;
+      case SIGTSTP: stop_for_signal(frame); break;
+      case SIGCONT: continue_after_stop(frame); break;
+      default: end_for_signal(signal, frame);
     }
   }
-  restore_writer_.flush();
-  tcsetattr(settings_fd_, TCSANOW, &saved_settings_);
+}
+
+void TerminalFrontend::end_for_signal(int signal, const Frame& frame) {
+  if (state_ == State::held) hand_back(&frame, writer_);
+  _exit(128 + signal);
+}
+
+// The shell gets the terminal as it gave it, with its cursor below the PC's, while the process
+// is stopped.
+void TerminalFrontend::stop_for_signal(const Frame& frame) {
+  if (state_ == State::held) {
+    if (screen_fd_ >= 0) {
+      leave_cursor_below(frame, size(), writer_);
+      writer_.flush();
+    }
+    tcsetattr(settings_fd_, TCSANOW, &saved_settings_);
+    state_ = State::stopped;
+  }
+  kill(getpid(), SIGSTOP);
+}
+
+// Continued in the foreground: the terminal is ours again and the whole screen is drawn. In the
+// background the terminal stays the shell's until the process is brought to the foreground
+// (reading a key from the background stops it again, and `fg` continues it once more).
+void TerminalFrontend::continue_after_stop(const Frame& frame) {
+  if (state_ == State::handed_back) return;
+  if (state_ == State::stopped) {
+    if (tcgetpgrp(settings_fd_) != getpgrp()) return;
+    take_terminal();
+  }
+  renderer_.invalidate();
+  draw(frame);
+}
+
+// Signals forwarded before the terminal was handed back, with no one left to draw: they take
+// their usual effect.
+void TerminalFrontend::handle_signals_after_hand_back() {
+  while (const int signal = take_host_signal()) {
+    if (signal == SIGTSTP) {
+      kill(getpid(), SIGSTOP);
+    } else if (signal != SIGCONT && signal != SIGWINCH) {
+      _exit(128 + signal);
+    }
+  }
+}
+
+void TerminalFrontend::restore_after_fault() noexcept {
+  halted_ = true;
+  const pid_t self = gettid();
+  for (int waited_ms = 0; waited_ms < FAULT_WAIT_MS; ++waited_ms) {
+    const pid_t drawing = drawing_thread_.load();
+    if (drawing == 0 || drawing == self) break;
+    sleep_ms(1);
+  }
+  if (state_ != State::held) {
+    state_ = State::handed_back;
+    return;
+  }
+  if (screen_fd_ >= 0) restore_writer_.put(CANCEL_SEQUENCE);
+  hand_back(renderer_.drawn() ? &renderer_.last_frame() : nullptr, restore_writer_);
 }
 
 // Waits up to `timeout_ms` (-1: without limit) for bytes from the terminal and decodes them.
@@ -115,13 +204,7 @@ bool TerminalFrontend::read_input(int timeout_ms) {
   if (hung_up_) return false;
   pollfd p{key_fd_, POLLIN, 0};
   const int ready = ::poll(&p, 1, timeout_ms);
-  if (ready < 0) {
-    const int error = errno;
-    // A signal (a window size change among them) interrupted the wait: show the screen again,
-    // at the new size if that was it.
-    if (error == EINTR && last_adapter_ != nullptr && active_) present(*last_adapter_);
-    return error == EINTR || error == EAGAIN;
-  }
+  if (ready < 0) return errno == EINTR || errno == EAGAIN;  // a signal: the display thread sees to it
   if (ready == 0) return true;
   if (p.revents & POLLIN) {
     uint8_t bytes[READ_CHUNK_BYTES];
@@ -154,7 +237,7 @@ void TerminalFrontend::deliver_key(Keyboard& keyboard) {
 }
 
 void TerminalFrontend::poll(Keyboard& keyboard) {
-  if (!keys_from_terminal_) return;
+  if (key_fd_ < 0) return;
   if (keys_.empty()) {
     read_input(0);
     expire_escape();
@@ -163,7 +246,7 @@ void TerminalFrontend::poll(Keyboard& keyboard) {
 }
 
 bool TerminalFrontend::wait(Keyboard& keyboard) {
-  if (!keys_from_terminal_) return false;
+  if (key_fd_ < 0) return false;
   while (keys_.empty()) {
     int timeout_ms = -1;
     if (decoder_.pending()) {

@@ -1,14 +1,20 @@
 // The terminal frontend: the PC's text screen drawn on the terminal the program runs in, and the
 // keys typed there.
 //
-// One object owns the terminal. While it runs, the terminal is in raw mode (no echo, no line
+// One object owns the terminal. While it holds it, the terminal is in raw mode (no echo, no line
 // editing, no signals from the keyboard, so Ctrl-C arrives as the PC's break key); output
-// processing is left as it was. At the end the final screen stays on the terminal with the
-// colours reset, the cursor visible on the line below it, and the terminal's settings as they
-// were before: `finish` does that on a normal end, the destructor (without the final drawing) if
-// the frontend goes away unfinished, and `restore` for the host's signal and exit handlers.
+// processing is left as it was. It may own only the keys (standard output redirected: nothing
+// is drawn) or only the screen (standard input redirected: only echo is turned off).
+//
+// It hands the terminal back with the final screen on it, the colours reset, the cursor visible
+// on the line after the PC's cursor and the settings as they were: `finish` on a normal end, the
+// destructor if it goes away unfinished, the host's signal handlers otherwise (host_signals.h).
+// The display thread handles the signals that the handlers forward: a resize redraws, a stop
+// (SIGTSTP) hands the terminal back and stops the process, SIGCONT takes it again and redraws,
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT hand it back and end the process with 128 + the signal.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
@@ -17,10 +23,8 @@
 #include <vector>
 
 #include "platform/devices/keyboard.h"
-#include "platform/devices/video_adapter.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/key_decoder.h"
-#include "platform/frontend/terminal_image.h"
 #include "platform/frontend/terminal_renderer.h"
 #include "platform/frontend/terminal_writer.h"
 
@@ -31,21 +35,25 @@ class TerminalFrontend : public Frontend, public KeySource {
   // How long the terminal may stay silent after an ESC before the ESC counts as the Esc key
   // rather than the start of a key's escape sequence.
   static constexpr int ESCAPE_TIMEOUT_MS = 100;
+  static constexpr int FRAMES_PER_SECOND = 60;
 
   // True when `fd` is a terminal whose settings can be read (and so restored).
   static bool usable(int fd);
 
   // Draws on the terminal `screen_fd` and reads keys from the terminal `key_fd`, normally the
-  // same one (0 and 1). With `key_fd` -1 (keys come from elsewhere, such as a redirected standard
-  // input) only echo is turned off, so Ctrl-C on the terminal still sends SIGINT. Throws
-  // std::system_error when the terminal's settings cannot be read or changed.
+  // same one (0 and 1). Either may be -1: no keys (only echo is turned off, so Ctrl-C on the
+  // terminal still sends SIGINT) or no screen. Throws std::system_error when the terminal's
+  // settings cannot be read or changed.
   TerminalFrontend(int key_fd, int screen_fd);
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
-  void present(const VideoAdapter& adapter) override;
-  void finish(const VideoAdapter& adapter) override;
+  void present(const Frame& frame) override;
+  void finish(const Frame& frame) override;
+  int frames_per_second() const override { return screen_fd_ >= 0 ? FRAMES_PER_SECOND : 0; }
+  int event_fd() const override;
+  void handle_events(const Frame& frame) override;
   // Another program has drawn on the terminal (a child run on it): the next frame clears it and
   // draws everything rather than only what changed.
   void invalidate() { renderer_.invalidate(); }
@@ -55,14 +63,24 @@ class TerminalFrontend : public Frontend, public KeySource {
   void poll(Keyboard& keyboard) override;
   bool wait(Keyboard& keyboard) override;
 
-  // If the terminal is still in this frontend's hands: draws the final screen from `adapter`
-  // (when not null), resets the colours, shows the cursor below the picture and restores the
-  // terminal's settings. Async-signal-safe (it uses only buffers set aside for it); does nothing
-  // once the terminal is handed back.
-  void restore(const VideoAdapter* adapter) noexcept;
+  // Whether the terminal is this frontend's (held, or handed back only while the process is
+  // stopped): the host's signal handlers then forward signals to the display thread.
+  bool holds_terminal() const { return state_.load() != State::handed_back; }
+
+  // A fault in the host's code: hands the terminal back with the last frame drawn on it, and
+  // draws no more. Async-signal-safe; waits a moment for a frame that another thread is drawing.
+  void restore_after_fault() noexcept;
 
  private:
+  enum class State { held, stopped, handed_back };
+
   void take_terminal();
+  void hand_back(const Frame* frame, TerminalWriter& out) noexcept;
+  void draw(const Frame& frame);
+  [[noreturn]] void end_for_signal(int signal, const Frame& frame);
+  void stop_for_signal(const Frame& frame);
+  void continue_after_stop(const Frame& frame);
+  void handle_signals_after_hand_back();
   TerminalSize size() const;
   bool read_input(int timeout_ms);
   void expire_escape();
@@ -71,15 +89,13 @@ class TerminalFrontend : public Frontend, public KeySource {
   int key_fd_;
   int screen_fd_;
   int settings_fd_;  // the terminal whose settings this frontend changes
-  bool keys_from_terminal_;
   termios saved_settings_{};
-  std::atomic<bool> active_{false};
-  std::atomic<bool> drawn_{false};
+  std::atomic<State> state_{State::handed_back};
+  std::atomic<bool> halted_{false};  // after a fault: nothing more is drawn
+  std::atomic<pid_t> drawing_thread_{0};
 
   TerminalRenderer renderer_;
-  TerminalImage image_;
   TerminalWriter writer_;
-  const VideoAdapter* last_adapter_ = nullptr;
 
   KeyDecoder decoder_;
   std::vector<Key> decoded_;
@@ -87,8 +103,7 @@ class TerminalFrontend : public Frontend, public KeySource {
   std::chrono::steady_clock::time_point last_byte_time_;
   bool hung_up_ = false;
 
-  // Set aside for `restore`, which may interrupt a frame half drawn.
-  TerminalImage restore_image_;
+  // Set aside for `restore_after_fault`, which may interrupt a frame half drawn.
   TerminalWriter restore_writer_;
 };
 

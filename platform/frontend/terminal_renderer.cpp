@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+
+#include "platform/frontend/terminal_style.h"
 
 namespace pc {
 
@@ -12,17 +15,36 @@ constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view RESET_STYLE = "\x1b[0m";
 constexpr std::string_view CLEAR_TO_END_OF_LINE = "\x1b[K";
+constexpr std::string_view NEW_LINE = "\r\n";
 
-int rows_in_view(TerminalSize size) { return std::min(TerminalImage::ROWS, size.rows); }
-int columns_in_view(const TerminalImage& image, TerminalSize size) { return std::min(image.columns, size.columns); }
+constexpr FrameCell BLANK{};
+constexpr FrameCell NOTE{' ', 0, 7};  // reverse video, so the note does not pass for program output
+constexpr std::string_view GRAPHICS_NOTE = " Graphics mode __h is not shown on a terminal ";
+constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
 
-// Writes cells of one image row, changing the colours only where the attribute changes.
+// The cell a terminal shows: the frame's, or for a graphics frame the note on the top row.
+FrameCell shown_cell(const Frame& frame, int row, int col) {
+  if (frame.text) return frame.at(row, col);
+  if (row != 0 || col >= static_cast<int>(GRAPHICS_NOTE.size())) return BLANK;
+  FrameCell cell = NOTE;
+  cell.ch = static_cast<uint8_t>(GRAPHICS_NOTE[col]);
+  if (col == 15) cell.ch = static_cast<uint8_t>(HEX_DIGITS[frame.mode >> 4]);
+  if (col == 16) cell.ch = static_cast<uint8_t>(HEX_DIGITS[frame.mode & 0x0F]);
+  return cell;
+}
+
+int shown_columns(const Frame& frame) { return frame.text ? frame.columns : Frame::MAX_COLUMNS; }
+bool cursor_shown(const Frame& frame) { return frame.text && frame.cursor_visible; }
+int rows_in_view(TerminalSize size) { return std::min(Frame::ROWS, size.rows); }
+int columns_in_view(const Frame& frame, TerminalSize size) { return std::min(shown_columns(frame), size.columns); }
+
+// Writes cells of one picture row, changing the colours only where they change.
 class RowPainter {
  public:
-  RowPainter(const TerminalImage& image, TerminalWriter& out) : image_(image), out_(out) {}
+  RowPainter(const Frame& frame, TerminalWriter& out) : frame_(frame), out_(out) {}
   void paint(int row, int col) {
-    const Cell cell = image_.at(row, col);
-    const TerminalStyle style = terminal_style(cell.attr, image_.type);
+    const FrameCell cell = shown_cell(frame_, row, col);
+    const TerminalStyle style = terminal_style(cell);
     if (!styled_ || style_ != style) {
       out_.put_style(style);
       style_ = style;
@@ -32,26 +54,38 @@ class RowPainter {
   }
 
  private:
-  const TerminalImage& image_;
+  const Frame& frame_;
   TerminalWriter& out_;
   bool styled_ = false;  // no style sent yet: the terminal's is unknown
   TerminalStyle style_;
 };
 
-}  // namespace
-
-int TerminalRenderer::first_row_in_view(const TerminalImage& image, TerminalSize size) {
-  const int rows = rows_in_view(size);
-  if (rows >= TerminalImage::ROWS) return 0;
-  return std::clamp(static_cast<int>(image.cursor.row) - rows + 1, 0, TerminalImage::ROWS - rows);
+// One whole row from the terminal cursor's place, ended in the terminal's own colours.
+void paint_row(const Frame& frame, int row, int columns, TerminalSize size, TerminalWriter& out) {
+  RowPainter painter(frame, out);
+  for (int col = 0; col < columns; ++col) painter.paint(row, col);
+  out.put(RESET_STYLE);
+  // Erasing at the last column would erase the character just drawn there.
+  if (columns < size.columns) out.put(CLEAR_TO_END_OF_LINE);
 }
 
-void TerminalRenderer::draw_frame(const TerminalImage& image, TerminalSize size, TerminalWriter& out) {
-  const int first_row = first_row_in_view(image, size);
+int pc_cursor_row(const Frame& frame) { return std::min<int>(frame.cursor.row, Frame::ROWS - 1); }
+
+}  // namespace
+
+int TerminalRenderer::first_row_in_view(const Frame& frame, TerminalSize size) {
   const int rows = rows_in_view(size);
-  const int columns = columns_in_view(image, size);
+  if (rows >= Frame::ROWS) return 0;
+  return std::clamp(static_cast<int>(frame.cursor.row) - rows + 1, 0, Frame::ROWS - rows);
+}
+
+void TerminalRenderer::draw_frame(const Frame& frame, TerminalSize size, TerminalWriter& out) {
+  const int first_row = first_row_in_view(frame, size);
+  const int rows = rows_in_view(size);
+  const int columns = columns_in_view(frame, size);
   const bool everything = !valid_ || size != shadow_size_ || first_row != shadow_first_row_ ||
-                          image.columns != shadow_.columns || image.type != shadow_.type;
+                          shown_columns(frame) != shown_columns(shadow_) || frame.adapter != shadow_.adapter ||
+                          frame.text != shadow_.text || frame.mode != shadow_.mode;
 
   bool cursor_hidden = false;
   auto hide_cursor = [&] {
@@ -64,20 +98,20 @@ void TerminalRenderer::draw_frame(const TerminalImage& image, TerminalSize size,
   }
 
   // The cursor's row first, then the others from the top.
-  std::array<int, TerminalImage::ROWS> order{};
+  std::array<int, Frame::ROWS> order{};
   int count = 0;
-  const int cursor_row = image.cursor.row;
+  const int cursor_row = frame.cursor.row;
   if (cursor_row >= first_row && cursor_row < first_row + rows) order[count++] = cursor_row;
   for (int row = first_row; row < first_row + rows; ++row) {
     if (row != cursor_row) order[count++] = row;
   }
 
-  RowPainter painter(image, out);
+  RowPainter painter(frame, out);
   for (int i = 0; i < count; ++i) {
     const int row = order[i];
     int col = 0;
     while (col < columns) {
-      const auto changed = [&](int c) { return everything || image.at(row, c) != shadow_.at(row, c); };
+      const auto changed = [&](int c) { return everything || shown_cell(frame, row, c) != shown_cell(shadow_, row, c); };
       if (!changed(col)) {
         ++col;
         continue;
@@ -88,36 +122,55 @@ void TerminalRenderer::draw_frame(const TerminalImage& image, TerminalSize size,
     }
   }
 
-  const bool cursor_moved = !valid_ || image.cursor.row != shadow_.cursor.row ||
-                            image.cursor.col != shadow_.cursor.col || image.cursor_visible != shadow_.cursor_visible;
-  const bool cursor_in_view = image.cursor_visible && cursor_row >= first_row && cursor_row < first_row + rows &&
-                              image.cursor.col < columns;
+  const bool cursor_moved = !valid_ || frame.cursor != shadow_.cursor || cursor_shown(frame) != cursor_shown(shadow_);
+  const bool cursor_in_view =
+      cursor_shown(frame) && cursor_row >= first_row && cursor_row < first_row + rows && frame.cursor.col < columns;
   if (cursor_hidden || cursor_moved) {
     if (cursor_in_view) {
-      out.move_to(cursor_row - first_row, image.cursor.col);
+      out.move_to(cursor_row - first_row, frame.cursor.col);
       out.put(SHOW_CURSOR);
     } else {
       out.put(HIDE_CURSOR);
     }
   }
 
-  shadow_ = image;
+  shadow_ = frame;
   shadow_size_ = size;
   shadow_first_row_ = first_row;
   valid_ = true;
+  drawn_ = true;
 }
 
-void draw_final_screen(const TerminalImage& image, TerminalSize size, TerminalWriter& out) {
-  const int columns = columns_in_view(image, size);
+// The rows down to the PC's cursor go out as lines, each ended by a newline, so that the
+// terminal scrolls only where the line after the cursor would fall below its last row. The rows
+// below the cursor's then fill what is left of the terminal, in place, and the cursor comes back
+// to the line after the PC's.
+void draw_final_screen(const Frame& frame, TerminalSize size, TerminalWriter& out) {
+  const int columns = columns_in_view(frame, size);
+  const int last_line = pc_cursor_row(frame);
   out.put(HIDE_CURSOR);
   out.move_to(0, 0);
-  for (int row = 0; row < TerminalImage::ROWS; ++row) {
-    RowPainter painter(image, out);
-    for (int col = 0; col < columns; ++col) painter.paint(row, col);
-    out.put(RESET_STYLE);
-    // Erasing at the last column would erase the character just drawn there.
-    if (columns < size.columns) out.put(CLEAR_TO_END_OF_LINE);
-    out.put("\r\n");
+  for (int row = 0; row <= last_line; ++row) {
+    paint_row(frame, row, columns, size, out);
+    out.put(NEW_LINE);
+  }
+  const int prompt_line = std::min(last_line + 1, size.rows - 1);
+  for (int line = prompt_line; line < size.rows && last_line + 1 + line - prompt_line < Frame::ROWS; ++line) {
+    out.move_to(line, 0);
+    paint_row(frame, last_line + 1 + line - prompt_line, columns, size, out);
+  }
+  out.move_to(prompt_line, 0);
+  out.put(SHOW_CURSOR);
+}
+
+void leave_cursor_below(const Frame& frame, TerminalSize size, TerminalWriter& out) {
+  out.put(RESET_STYLE);
+  const int row = pc_cursor_row(frame) - TerminalRenderer::first_row_in_view(frame, size);
+  if (row + 1 < size.rows) {
+    out.move_to(row + 1, 0);
+  } else {
+    out.move_to(size.rows - 1, 0);
+    out.put(NEW_LINE);
   }
   out.put(SHOW_CURSOR);
 }

@@ -1,45 +1,57 @@
-// Draws a TerminalImage on an ANSI terminal.
+// Draws frames of the display on an ANSI terminal.
 //
 // While the program runs only the cells that changed since the last frame are sent: runs of
 // changed cells, each started by one cursor move and carrying a colour change only where the
-// attribute changes, the cursor's row first so that what is being typed shows soonest. A
-// terminal smaller than the image shows the part that fits (clipped on the right; from the top
-// when 25 rows fit, else the rows around the cursor).
+// colours change, the cursor's row first so that what is being typed shows soonest. A terminal
+// smaller than the picture shows the part that fits (clipped on the right; from the top when 25
+// rows fit, else the rows around the cursor). A terminal cannot show pixels, so a graphics frame
+// is a blank screen whose top row says so.
 #pragma once
 
-#include "platform/frontend/terminal_image.h"
+#include "platform/devices/video_frame.h"
 #include "platform/frontend/terminal_writer.h"
 
 namespace pc {
 
 struct TerminalSize {
-  int rows = TerminalImage::ROWS;
-  int columns = TerminalImage::MAX_COLUMNS;
+  int rows = Frame::ROWS;
+  int columns = Frame::MAX_COLUMNS;
   friend bool operator==(TerminalSize, TerminalSize) = default;
 };
 
 class TerminalRenderer {
  public:
   // Draws what differs from the last frame. The first frame, and one after the terminal's size,
-  // the image's width or type, or the rows in view changed, clears the terminal and draws all.
-  void draw_frame(const TerminalImage& image, TerminalSize size, TerminalWriter& out);
-  // The terminal's contents are unknown (another program drew on it): the next frame draws all.
+  // the picture's width, adapter or mode, or the rows in view changed, clears the terminal and
+  // draws all.
+  void draw_frame(const Frame& frame, TerminalSize size, TerminalWriter& out);
+  // The terminal's contents are unknown (another program drew on it, it was resized or given
+  // away): the next frame draws all.
   void invalidate() { valid_ = false; }
+  // The frame drawn last (valid once one was drawn).
+  const Frame& last_frame() const { return shadow_; }
+  bool drawn() const { return drawn_; }
 
-  // The first image row on the terminal's top line.
-  static int first_row_in_view(const TerminalImage& image, TerminalSize size);
+  // The first picture row on the terminal's top line.
+  static int first_row_in_view(const Frame& frame, TerminalSize size);
 
  private:
-  TerminalImage shadow_;
+  Frame shadow_;
   TerminalSize shadow_size_;
   int shadow_first_row_ = 0;
   bool valid_ = false;
+  bool drawn_ = false;
 };
 
-// Draws the whole image from the terminal's top line as 25 lines, each ended with the colours
-// reset and a newline, so that a terminal shorter than 25 rows scrolls the top rows into its
-// history and the cursor ends, visible, at the start of the line below the picture. Keeps no
-// state: safe in a signal handler.
-void draw_final_screen(const TerminalImage& image, TerminalSize size, TerminalWriter& out);
+// Draws the whole picture from the terminal's top line and leaves the terminal's cursor where
+// DOS leaves it, visible, in the terminal's own colours: at the start of the line after the
+// PC's cursor, so a shell's prompt appears where the DOS prompt would. Only when no such line is
+// left on the terminal does the picture scroll, by as many lines as needed (a terminal of fewer
+// than 25 rows keeps the rows above in its history). Keeps no state: safe in a signal handler.
+void draw_final_screen(const Frame& frame, TerminalSize size, TerminalWriter& out);
+
+// The terminal's cursor on the line after the PC's cursor (as draw_final_screen leaves it),
+// without drawing the picture again: for a terminal handed over for a while.
+void leave_cursor_below(const Frame& frame, TerminalSize size, TerminalWriter& out);
 
 }  // namespace pc

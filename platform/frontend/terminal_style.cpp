@@ -12,7 +12,7 @@ namespace {
 struct AdapterColour {
   const char* name;
   uint8_t sgr_foreground;
-  uint8_t sgr_background;  // only colours 0-7 are backgrounds: bit 7 of the attribute is blink
+  uint8_t sgr_background;  // 8-15 only when the attribute's bit 7 is not blink
 };
 
 constexpr auto ADAPTER_COLOURS = std::to_array<AdapterColour>({
@@ -35,21 +35,6 @@ constexpr auto ADAPTER_COLOURS = std::to_array<AdapterColour>({
 });
 static_assert(ADAPTER_COLOURS.size() == 16);
 
-constexpr uint8_t BLINK_BIT = 0x80;
-constexpr uint8_t INTENSITY_BIT = 0x08;
-
-TerminalStyle monochrome_style(uint8_t attr) {
-  const bool blink = attr & BLINK_BIT;
-  const bool bright = attr & INTENSITY_BIT;
-  switch (attr & 0x77) {
-    case 0x00: return {30, 40, blink, false};  // invisible
-    case 0x70: return {30, 47, blink, false};  // reverse video
-    default: break;
-  }
-  const bool underline = (attr & 0x07) == 0x01;
-  return {static_cast<uint8_t>(bright ? 97 : 37), 40, blink, underline};
-}
-
 size_t append_number(char* out, unsigned value) {
   char digits[4];
   size_t n = 0;
@@ -63,10 +48,9 @@ size_t append_number(char* out, unsigned value) {
 
 }  // namespace
 
-TerminalStyle terminal_style(uint8_t attr, AdapterType type) {
-  if (type == AdapterType::monochrome) return monochrome_style(attr);
-  return {ADAPTER_COLOURS[attr & 0x0F].sgr_foreground, ADAPTER_COLOURS[(attr >> 4) & 0x07].sgr_background,
-          (attr & BLINK_BIT) != 0, false};
+TerminalStyle terminal_style(FrameCell cell) {
+  return {ADAPTER_COLOURS[cell.foreground & 0x0F].sgr_foreground, ADAPTER_COLOURS[cell.background & 0x0F].sgr_background,
+          cell.blink, cell.underline};
 }
 
 size_t format_sgr(TerminalStyle style, char* out) {

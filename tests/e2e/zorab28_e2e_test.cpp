@@ -11,7 +11,7 @@ namespace {
 const std::string ZORAB28 = std::string(KW_BIN_DIR) + "/zorab28";
 
 TEST(Zorab28EndToEnd, ShowsTheTestInItsColoursAndGivesTheTerminalBack) {
-  test::PtySession session({ZORAB28, "30", "79"}, 30, 80);
+  test::PtySession session({ZORAB28, "30", "79"}, 25, 80);
   const std::optional<test::ExitStatus> status = session.wait_exit(30000);
   ASSERT_TRUE(status) << session.screen_text();
   EXPECT_EQ(*status, (test::ExitStatus{0, 0}));
@@ -34,8 +34,12 @@ TEST(Zorab28EndToEnd, ShowsTheTestInItsColoursAndGivesTheTerminalBack) {
                                std::regex(R"( {8}8086/8088 Instruction Set: {6}[ \d]{3}\.\d\d {5}[ >\d]{5}\.\d {7}[ >\d]{5}\.\d)")))
       << screen.row(result_row);
 
-  // The prompt goes below the 25 rows, in the terminal's own colours.
-  EXPECT_GE(screen.cursor_row(), 25);
+  // On an 80x25 terminal the banner stays in view: the prompt goes on the line after the PC's
+  // cursor, below the results, in the terminal's own colours.
+  EXPECT_TRUE(screen.history().empty());
+  EXPECT_GT(screen.cursor_row(), result_row);
+  EXPECT_LT(screen.cursor_row(), 25);
+  EXPECT_EQ(screen.cursor_col(), 0);
   EXPECT_EQ(screen.current_style(), test::VtStyle{});
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_TRUE(test::same_terminal_modes(session.settings_before(), session.settings_now()));

@@ -1,14 +1,20 @@
 // A small program for the pseudo-terminal tests: it shows a known screen through the terminal
-// frontend, then does what its argument asks.
+// frontend and the display, then does what its argument asks.
 //
 //   terminal_probe wait      installs the signal handlers and waits for a signal
 //   terminal_probe finish    ends normally
 //   terminal_probe keys N    shows each key typed as four hex digits (scan code, character) on
 //                            row 1, N keys, then ends; SIGHUP is ignored, and a terminal that
 //                            hangs up ends it with status 3
+//   terminal_probe scan      writes "SCANNED" into the video memory without presenting it, and
+//                            waits for a signal
 //   terminal_probe throw     an exception leaves through the frontend's scope (status 2)
 //   terminal_probe exit      calls exit(4) with the frontend still running
 //   terminal_probe abort     calls abort() with the frontend still running
+//   terminal_probe segv      reads through a null pointer with the frontend still running
+//   terminal_probe fpe       divides by zero with the frontend still running
+//   terminal_probe console   the host's console choice: reads one key and writes it to standard
+//                            output (redirected by the test) as four hex digits
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +27,8 @@
 
 #include "platform/devices/keyboard.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/frontend/display.h"
+#include "platform/frontend/host_console.h"
 #include "platform/frontend/host_signals.h"
 #include "platform/frontend/terminal_frontend.h"
 #include "platform/memory.h"
@@ -43,41 +51,75 @@ void draw_known_screen(pc::VideoAdapter& adapter) {
   adapter.set_cursor(0, pc::CursorPos{5, 3});
 }
 
-int show_keys(pc::TerminalFrontend& terminal, pc::VideoAdapter& adapter, int count) {
+std::string hex(pc::Key key) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X", key.scan, key.ch);
+  return text;
+}
+
+int show_keys(pc::Display& display, pc::KeySource& keys, pc::VideoAdapter& adapter, int count) {
   pc::Keyboard keyboard;
-  keyboard.set_source(&terminal);
+  keyboard.set_source(&keys);
   for (int i = 0; i < count; ++i) {
     if (!keyboard.wait()) return HUNG_UP_STATUS;
-    const pc::Key key = *keyboard.pop();
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X%02X", key.scan, key.ch);
-    put_text(adapter, 1, i * 5, hex, 0x07);
-    terminal.present(adapter);
+    put_text(adapter, 1, i * 5, hex(*keyboard.pop()), 0x07);
+    display.present_now();
   }
-  terminal.finish(adapter);
+  display.finish();
   return 0;
+}
+
+int run_console(pc::VideoAdapter& adapter) {
+  pc::HostConsole console = pc::host_console(pc::FrontendKind::automatic);
+  pc::install_host_signal_handlers(console.terminal);
+  pc::Display display(adapter, *console.frontend);
+  pc::Keyboard keyboard;
+  keyboard.set_source(console.keys.get());
+  if (!keyboard.wait()) return HUNG_UP_STATUS;
+  std::printf("%s\n", hex(*keyboard.pop()).c_str());
+  display.finish();
+  return 0;
+}
+
+[[noreturn]] void wait_for_signals() {
+  for (;;) pause();
+}
+
+void no_core_file() {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
 }
 
 int run_probe(const std::string& action, int argc, char** argv) {
   pc::Memory memory;
   pc::VideoAdapter adapter(memory, pc::AdapterType::colour);
   draw_known_screen(adapter);
+  if (action == "console") return run_console(adapter);
   if (action == "keys") std::signal(SIGHUP, SIG_IGN);
   pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO);
-  pc::install_host_signal_handlers(&terminal, &adapter);
-  terminal.present(adapter);
-  if (action == "wait") {
-    for (;;) pause();
+  pc::install_host_signal_handlers(&terminal);
+  pc::Display display(adapter, terminal);
+  display.present_now();
+  if (action == "wait") wait_for_signals();
+  if (action == "scan") {
+    put_text(adapter, 10, 0, "SCANNED", 0x07);
+    wait_for_signals();
   }
-  if (action == "keys") return show_keys(terminal, adapter, argc > 2 ? std::atoi(argv[2]) : 1);
+  if (action == "keys") return show_keys(display, terminal, adapter, argc > 2 ? std::atoi(argv[2]) : 1);
   if (action == "throw") throw std::runtime_error("probe");
   if (action == "exit") std::exit(4);
-  if (action == "abort") {
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    std::abort();
+  no_core_file();
+  if (action == "abort") std::abort();
+  if (action == "segv") {
+    volatile int* volatile nowhere = nullptr;
+    return *nowhere;
   }
-  terminal.finish(adapter);
+  if (action == "fpe") {
+    volatile int numerator = 7;
+    volatile int zero = 0;
+    return numerator / zero;
+  }
+  display.finish();
   return 0;
 }
 

@@ -6,6 +6,10 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,8 +40,11 @@ void expect_known_screen(const PtySession& s) {
   EXPECT_EQ(screen.cell(24, 79).style, (VtStyle{97, 41}));
 }
 
-// The terminal is handed back: settings as before, cursor visible on the line below the
-// picture, colours reset.
+// The probe's PC cursor is on row 5.
+constexpr int LINE_AFTER_THE_PC_CURSOR = 6;
+
+// The terminal is handed back: settings as before, cursor visible on the given line, colours
+// reset.
 void expect_terminal_handed_back(const PtySession& s, int cursor_row) {
   const termios now = s.settings_now();
   EXPECT_TRUE(test::same_terminal_modes(s.settings_before(), now));
@@ -61,7 +68,7 @@ TEST(TerminalFrontendPty, RunsInRawModeAndFinishesWithTheScreenLeftAboveThePromp
   PtySession finished({probe_path(), "finish"}, 30, 80);
   ASSERT_EQ(finished.wait_exit(), (ExitStatus{0, 0}));
   expect_known_screen(finished);
-  expect_terminal_handed_back(finished, 25);
+  expect_terminal_handed_back(finished, LINE_AFTER_THE_PC_CURSOR);
 }
 
 class TerminalSignalTest : public ::testing::TestWithParam<int> {};
@@ -73,29 +80,100 @@ TEST_P(TerminalSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
   s.signal(sig);
   ASSERT_EQ(s.wait_exit(), (ExitStatus{128 + sig, 0}));
   expect_known_screen(s);
-  expect_terminal_handed_back(s, 25);
+  expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(EndingSignals, TerminalSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-// The other ways out: an exception through the frontend's scope (its destructor; the screen
-// stays as last drawn), exit() (the exit handler) and abort() (the SIGABRT handler).
+// The other ways out: an exception through the frontend's scope (its destructor), exit() (the
+// exit handler), and abort() and faults of the host's own code (their handlers, which say what
+// happened and end the process by the signal). The screen stays as last drawn.
 TEST(TerminalFrontendPty, EveryOtherWayOutHandsTheTerminalBack) {
   const struct {
     const char* action;
     ExitStatus status;
+    bool reported;
   } cases[] = {
-      {"throw", {2, 0}},
-      {"exit", {4, 0}},
-      {"abort", {-1, SIGABRT}},
+      {"throw", {2, 0}, false},
+      {"exit", {4, 0}, false},
+      {"abort", {-1, SIGABRT}, true},
+      {"segv", {-1, SIGSEGV}, true},
+      {"fpe", {-1, SIGFPE}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     PtySession s({probe_path(), c.action}, 30, 80);
     ASSERT_EQ(s.wait_exit(), c.status);
     expect_known_screen(s);
-    expect_terminal_handed_back(s, 25);
+    const int report_lines = c.reported ? 1 : 0;
+    expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR + report_lines);
+    const std::string report = c.reported ? std::string("fault in host code: SIG") + sigabbrev_np(c.status.signal) : "fault in host code";
+    EXPECT_EQ(s.output().find(report) != std::string::npos, c.reported);
+  }
+}
+
+// Video memory written without a word to the PC still reaches the screen: the display scans it.
+TEST(TerminalFrontendPty, TheDisplayShowsVideoMemoryWrittenDirectly) {
+  PtySession s({probe_path(), "scan"}, 30, 80);
+  EXPECT_TRUE(s.wait_for_text("SCANNED")) << s.screen_text();
+  EXPECT_EQ(s.screen().row(0), "READY");
+}
+
+// A stop hands the terminal back with the cursor below the PC's; continuing takes it again and
+// draws the whole screen.
+TEST(TerminalFrontendPty, StopAndContinueHandTheTerminalOverAndBack) {
+  PtySession s({probe_path(), "wait"}, 30, 80);
+  ASSERT_TRUE(s.wait_for_text("READY"));
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_stopped());
+  EXPECT_TRUE(test::same_terminal_modes(s.settings_before(), s.settings_now()));
+  EXPECT_EQ(s.screen().cursor_row(), LINE_AFTER_THE_PC_CURSOR);
+  EXPECT_TRUE(s.screen().cursor_visible());
+
+  const size_t before = s.output().size();
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_for([&] { return s.output().find("\x1b[2J", before) != std::string::npos; })) << "redrawn";
+  EXPECT_FALSE(s.settings_now().c_lflag & (ECHO | ICANON | ISIG));
+  expect_known_screen(s);
+  EXPECT_EQ(s.screen().cursor_row(), 5);
+
+  s.signal(SIGTERM);
+  ASSERT_EQ(s.wait_exit(), (ExitStatus{128 + SIGTERM, 0}));
+  expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR);
+}
+
+// Standard output redirected, the keys still typed on the terminal: read raw and unechoed, one
+// at a time, and the terminal's settings given back on the way out.
+TEST(TerminalFrontendPty, KeysFromTheTerminalAreRawWhenOnlyTheOutputIsRedirected) {
+  const struct {
+    const char* name;
+    int signal;  // 0: type a key
+    ExitStatus status;
+    std::string written;
+  } cases[] = {
+      {"key", 0, {0, 0}, "1E61\n"},
+      {"terminated", SIGTERM, {128 + SIGTERM, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string directory = ::testing::TempDir() + "console-XXXXXX";
+    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    const std::string written_path = directory + "/out";
+    PtySession s({"/bin/sh", "-c", "exec \"$0\" console > \"$1\"", probe_path(), written_path}, 25, 80);
+    ASSERT_TRUE(s.wait_for([&] { return !(s.settings_now().c_lflag & (ECHO | ICANON)); })) << "raw while it runs";
+    if (c.signal == 0) {
+      s.send("a");
+    } else {
+      s.signal(c.signal);
+    }
+    ASSERT_EQ(s.wait_exit(), c.status);
+    EXPECT_EQ(s.output(), "") << "nothing echoed";
+    EXPECT_TRUE(test::same_terminal_modes(s.settings_before(), s.settings_now()));
+    std::ostringstream written;
+    written << std::ifstream(written_path).rdbuf();
+    EXPECT_EQ(written.str(), c.written);
+    std::filesystem::remove_all(directory);
   }
 }
 
@@ -122,7 +200,7 @@ TEST(TerminalFrontendPty, TypedKeysArriveAsPcKeys) {
     EXPECT_TRUE(s.wait_for([&] { return s.screen().row(1) == shown; })) << s.screen().row(1) << " for " << key.shown;
   }
   EXPECT_EQ(s.wait_exit(), (ExitStatus{0, 0}));
-  expect_terminal_handed_back(s, 25);
+  expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR);
 }
 
 // A terminal window closed: with SIGHUP ignored the key wait ends; with the handler the process
@@ -158,11 +236,10 @@ TEST(TerminalFrontendPty, ResizedTerminalIsRedrawnAndClipped) {
 
   s.send("q");
   ASSERT_EQ(s.wait_exit(), (ExitStatus{0, 0}));
-  // The final 25 rows went through the 12-row terminal: the top ones into its history.
-  ASSERT_EQ(s.screen().history().size(), 14u);
-  EXPECT_EQ(s.screen().history()[0], "READY");
-  EXPECT_EQ(s.screen().row(10), "LAST ROW");
-  expect_terminal_handed_back(s, 11);
+  // The PC's cursor is on row 5 of a 12-row terminal: nothing needs to scroll.
+  EXPECT_EQ(s.screen().row(0), "READY");
+  EXPECT_EQ(s.screen().row(2), "\u2554\u2550\u2557");
+  expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR);
 }
 
 }  // namespace

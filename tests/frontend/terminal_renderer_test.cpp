@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/devices/video_adapter.h"
 #include "platform/memory.h"
 #include "tests/support/vt_screen.h"
 
@@ -29,13 +30,13 @@ class TerminalRendererTest : public ::testing::Test {
   }
   // The bytes of one frame.
   std::string frame(TerminalSize size = {}) {
-    capture_image(adapter_, image_);
-    renderer_.draw_frame(image_, size, writer_);
+    adapter_.make_frame(frame_);
+    renderer_.draw_frame(frame_, size, writer_);
     return take_output();
   }
   std::string final_screen(TerminalSize size = {}) {
-    capture_image(adapter_, image_);
-    draw_final_screen(image_, size, writer_);
+    adapter_.make_frame(frame_);
+    draw_final_screen(frame_, size, writer_);
     return take_output();
   }
   std::string take_output() {
@@ -51,7 +52,7 @@ class TerminalRendererTest : public ::testing::Test {
   int output_fd_;
   off_t read_offset_ = 0;
   TerminalWriter writer_;
-  TerminalImage image_;
+  Frame frame_;
   TerminalRenderer renderer_;
 };
 
@@ -116,27 +117,42 @@ TEST_F(TerminalRendererTest, SmallTerminalIsClippedAndFollowsTheCursor) {
   EXPECT_FALSE(screen.cursor_visible());
 }
 
-TEST_F(TerminalRendererTest, FinalScreenEndsBelowThePictureWithColoursReset) {
+// The prompt goes on the line after the PC's cursor, as DOS's would; the picture scrolls only
+// when that line is not on the terminal.
+TEST_F(TerminalRendererTest, FinalScreenLeavesTheCursorOnTheLineAfterThePcsCursor) {
   put_text(0, 0, "top", 0x1E);
   put_text(24, 0, "bottom", 0x4F);
-  frame({30, 80});
-  const std::string bytes = final_screen({30, 80});
-  EXPECT_TRUE(bytes.ends_with(std::string(74, ' ') + "\x1b[0m\r\n\x1b[?25h")) << "rows end reset; the cursor shows";
-  VtScreen screen(30, 80);
-  screen.feed(bytes);
-  EXPECT_EQ(screen.row(0), "top");
-  EXPECT_EQ(screen.row(24), "bottom");
-  EXPECT_EQ(screen.cursor_row(), 25);
-  EXPECT_EQ(screen.cursor_col(), 0);
-  EXPECT_EQ(screen.current_style(), VtStyle{});
-
-  // On a terminal of 25 rows or fewer, the newlines scroll the top rows into the history.
-  VtScreen short_screen(10, 40);
-  short_screen.feed(final_screen({10, 40}));
-  ASSERT_EQ(short_screen.history().size(), 16u);
-  EXPECT_EQ(short_screen.history()[0], "top");
-  EXPECT_EQ(short_screen.row(8), "bottom");
-  EXPECT_EQ(short_screen.cursor_row(), 9);
+  const struct {
+    TerminalSize size;
+    uint8_t pc_cursor_row;
+    int cursor_row;
+    size_t scrolled;
+    int bottom_row;  // where "bottom" is, -1: not on the terminal
+  } cases[] = {
+      {{30, 80}, 10, 11, 0, 24},
+      {{25, 80}, 10, 11, 0, 24},
+      {{25, 80}, 23, 24, 0, 24},
+      {{25, 80}, 24, 24, 1, 23},  // the only case that scrolls an 80x25 terminal
+      {{30, 80}, 24, 25, 0, 24},
+      {{10, 40}, 24, 9, 16, 8},   // rows above the cursor's into the history
+      {{10, 40}, 3, 4, 0, -1},    // the rows below the cursor's fill the terminal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.rows << " rows, PC cursor on row " << int{c.pc_cursor_row});
+    adapter_.set_cursor(0, CursorPos{c.pc_cursor_row, 7});
+    const std::string bytes = final_screen(c.size);
+    EXPECT_TRUE(bytes.ends_with("\x1b[?25h")) << "the cursor shows";
+    VtScreen screen(c.size.rows, c.size.columns);
+    screen.feed(bytes);
+    EXPECT_EQ(screen.cursor_row(), c.cursor_row);
+    EXPECT_EQ(screen.cursor_col(), 0);
+    EXPECT_EQ(screen.current_style(), VtStyle{});
+    ASSERT_EQ(screen.history().size(), c.scrolled);
+    EXPECT_EQ(c.scrolled == 0 ? screen.row(0) : screen.history()[0], "top");
+    if (c.bottom_row >= 0) {
+      EXPECT_EQ(screen.row(c.bottom_row), "bottom");
+    }
+  }
 }
 
 TEST_F(TerminalRendererTest, FortyColumnModeDrawsFortyColumns) {

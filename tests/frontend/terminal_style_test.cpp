@@ -4,12 +4,22 @@
 
 #include <string>
 
+#include "platform/devices/video_adapter.h"
+#include "platform/memory.h"
+
 namespace pc {
 namespace {
 
-std::string sgr(uint8_t attr, AdapterType type) {
+// An attribute as the adapter decodes it into a frame and the terminal draws the frame's cell.
+std::string sgr(uint8_t attr, AdapterType type, bool blink_enabled = true) {
+  Memory memory;
+  VideoAdapter adapter(memory, type);
+  if (!blink_enabled) memory.write8(Memory::linear(bda::SEGMENT, bda::MODE_CONTROL), 0x09);
+  adapter.put_cell(0, 0, 0, Cell{'x', attr});
+  Frame frame;
+  adapter.make_frame(frame);
   char out[SGR_MAX_BYTES];
-  return std::string(out, format_sgr(terminal_style(attr, type), out));
+  return std::string(out, format_sgr(terminal_style(frame.at(0, 0)), out));
 }
 
 TEST(TerminalStyle, AttributesBecomeSgrSequences) {
@@ -42,6 +52,8 @@ TEST(TerminalStyle, AttributesBecomeSgrSequences) {
     EXPECT_EQ(sgr(c.attr, c.type), c.sequence)
         << "attribute " << std::hex << int{c.attr} << (c.type == mono ? " monochrome" : " colour");
   }
+  // With blinking turned off in the mode register (INT 10h 1003h), bit 7 brightens the background.
+  EXPECT_EQ(sgr(0x8C, colour, false), "\x1b[0;91;100m");
 }
 
 }  // namespace

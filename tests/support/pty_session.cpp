@@ -108,9 +108,13 @@ bool PtySession::read_output(int timeout_ms) {
   return true;
 }
 
+bool PtySession::at_frame_end() const {
+  return output_.empty() || output_.ends_with("\x1b[?25h") || output_.ends_with("\x1b[?25l");
+}
+
 bool PtySession::wait_for(const std::function<bool()>& done, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
+  while (!(done() && at_frame_end())) {
     if (Clock::now() >= deadline) return false;
     read_output(std::min(ms_left(deadline), 20));
   }
@@ -142,6 +146,19 @@ std::optional<ExitStatus> PtySession::wait_exit(int timeout_ms) {
   while (read_output(0)) {
   }
   return exit_;
+}
+
+bool PtySession::wait_stopped(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status)) break;
+    if (Clock::now() >= deadline) return false;
+    read_output(std::min(ms_left(deadline), 10));
+  }
+  while (read_output(0)) {
+  }
+  return true;
 }
 
 void PtySession::signal(int signal) {

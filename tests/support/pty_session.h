@@ -37,12 +37,17 @@ class PtySession {
 
   // Types bytes at the program.
   void send(std::string_view bytes);
-  // Reads the program's output until `done` holds or `timeout_ms` passes; returns `done()`.
+  // Reads the program's output until `done` holds with the output at the end of a whole frame
+  // (the frontend ends each frame by showing or hiding the cursor), or `timeout_ms` passes;
+  // returns whether that happened. A frame whose first rows satisfy `done` is thus read to its
+  // end before the test looks at the rest of the screen.
   bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000);
-  // Waits until some row of the screen contains `text`.
+  // Waits until some row of the screen contains `text`, at the end of a frame.
   bool wait_for_text(std::string_view text, int timeout_ms = 5000);
   // Waits for the program to end, reading its output meanwhile. Nothing on timeout.
   std::optional<ExitStatus> wait_exit(int timeout_ms = 5000);
+  // Waits for the program to be stopped (SIGSTOP, SIGTSTP), reading its output meanwhile.
+  bool wait_stopped(int timeout_ms = 5000);
 
   void signal(int signal);
   // The terminal window changes size: the program gets SIGWINCH.
@@ -63,6 +68,7 @@ class PtySession {
  private:
   // Reads output that comes within `timeout_ms`; false when none came.
   bool read_output(int timeout_ms);
+  bool at_frame_end() const;
 
   int master_fd_ = -1;
   int slave_fd_ = -1;

@@ -1,0 +1,26 @@
+#include "platform/frontend/host_console.h"
+
+#include "platform/frontend/stdin_keys.h"
+#include "platform/frontend/terminal_frontend.h"
+
+namespace pc {
+
+HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd) {
+  HostConsole console;
+  const bool stdout_is_terminal = isatty(stdout_fd) != 0;
+  if (!stdout_is_terminal) console.redirected_stdout_fd = stdout_fd;
+  const bool screen = (kind == FrontendKind::terminal || (kind == FrontendKind::automatic && stdout_is_terminal)) &&
+                      TerminalFrontend::usable(stdout_fd);
+  const bool keys = TerminalFrontend::usable(stdin_fd);
+  if (screen || keys) {
+    auto terminal = std::make_unique<TerminalFrontend>(keys ? stdin_fd : -1, screen ? stdout_fd : -1);
+    console.terminal = terminal.get();
+    if (keys) console.keys = std::make_unique<TerminalKeys>(*terminal);
+    console.frontend = std::move(terminal);
+  }
+  if (!console.keys) console.keys = std::make_unique<StdinKeys>(stdin_fd);
+  if (!console.frontend) console.frontend = std::make_unique<NoFrontend>();
+  return console;
+}
+
+}  // namespace pc
