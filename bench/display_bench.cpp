@@ -1,0 +1,118 @@
+// The cost of the display to the program: zorab28's instruction mix, with a line of the screen
+// rewritten between batches of passes as a program that shows its progress does, on a PC whose
+// terminal frontend presents frames to a pseudo-terminal (drained by a reader, as a terminal
+// window would) against the same PC with no frontend. The runs alternate, so both see the same
+// machine; the figure is the difference of the best rates.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "cpu/ZORAB28/instruction_mix.h"
+#include "platform/cpu/engines.h"
+#include "platform/cpu/native_engine.h"
+#include "platform/frontend/terminal_frontend.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr double RUN_SECONDS = 0.5;
+constexpr int ROUNDS = 12;
+constexpr int PASSES_A_BATCH = 100;
+
+double now_s() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// A pseudo-terminal whose output a thread reads and throws away.
+class DrainedTerminal {
+ public:
+  DrainedTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    reader_ = std::thread([this] {
+      char buffer[16384];
+      while (!done_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
+  }
+  ~DrainedTerminal() {
+    done_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> done_{false};
+  std::thread reader_;
+};
+
+pc::EngineFactory engine() { return pc::NativeEngine::available() ? pc::native_engine() : pc::interpreter_engine(); }
+
+// Passes a second for about RUN_SECONDS, on a PC with the terminal frontend on `terminal_fd`
+// (-1: no frontend).
+double mix_passes_per_second(int terminal_fd) {
+  pc::Machine machine;
+  machine.engine = engine();
+  if (terminal_fd >= 0) machine.frontend = std::make_unique<pc::TerminalFrontend>(-1, terminal_fd);
+  pc::Pc pc(std::move(machine));
+  double rate = 0;
+  pc.run(
+      [&](pc::Pc& p, const pc::Arguments&) {
+        const pc::CodeSegment code = p.load_code(zorab28::instruction_mix_code());
+        long passes = 0;
+        const double start = now_s();
+        double elapsed = 0;
+        while (elapsed < RUN_SECONDS) {
+          for (int i = 0; i < PASSES_A_BATCH; ++i) {
+            pc::Regs r = p.program_regs();
+            p.call(code, zorab28::instruction_mix_entry(), r);
+          }
+          passes += PASSES_A_BATCH;
+          char progress[24];
+          std::snprintf(progress, sizeof progress, "%10ld", passes);
+          for (int col = 0; progress[col] != 0; ++col) {
+            p.video().put_cell(0, 12, 30 + col, pc::Cell{static_cast<uint8_t>(progress[col]), 0x1E});
+          }
+          elapsed = now_s() - start;
+        }
+        rate = passes / elapsed;
+        return 0;
+      },
+      {"display_bench"}, {});
+  return rate;
+}
+
+}  // namespace
+
+int main() {
+  DrainedTerminal terminal;
+  double best_none = 0;
+  double best_terminal = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    best_none = std::max(best_none, mix_passes_per_second(-1));
+    best_terminal = std::max(best_terminal, mix_passes_per_second(terminal.slave()));
+  }
+  std::printf("mix, %s engine, no frontend:        %10.0f passes/s (best of %d)\n",
+              pc::NativeEngine::available() ? "native" : "interpreter", best_none, ROUNDS);
+  std::printf("mix, terminal frontend on a pty:     %10.0f passes/s (best of %d)\n", best_terminal, ROUNDS);
+  std::printf("the display's cost to the program:   %+9.1f%%\n", (best_none / best_terminal - 1) * 100);
+  return 0;
+}
