@@ -114,11 +114,12 @@ bool PtySession::at_frame_end() const {
 
 bool PtySession::wait_for(const std::function<bool()>& done, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!(done() && at_frame_end())) {
+  for (;;) {
+    // Nothing more waiting to be read: the end of a frame is not only the end of one read.
+    if (done() && at_frame_end() && !read_output(0)) return true;
     if (Clock::now() >= deadline) return false;
     read_output(std::min(ms_left(deadline), 20));
   }
-  return true;
 }
 
 bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
