@@ -83,7 +83,8 @@ void decode_text(const VideoState& state, std::span<const uint8_t> vram, Frame& 
       }
       const uint8_t ch = vram[offset];
       const uint8_t attr = vram[offset + 1];
-      cell = state.adapter == AdapterType::monochrome ? monochrome_cell(ch, attr) : colour_cell(ch, attr, blink_enabled);
+      cell =
+          state.adapter == AdapterType::monochrome ? monochrome_cell(ch, attr) : colour_cell(ch, attr, blink_enabled);
     }
   }
   frame.cursor_visible = (state.cursor_type & CURSOR_OFF_BIT) == 0;

@@ -47,12 +47,12 @@ struct Frame {
   AdapterType adapter = AdapterType::colour;
   uint8_t mode = 3;
   bool text = true;
-  bool colour_burst = true;  // off: a composite monitor shows grey levels (the palette holds them)
+  bool colour_burst = true;   // off: a composite monitor shows grey levels (the palette holds them)
   int columns = MAX_COLUMNS;  // text: 40 or 80
   std::array<FrameCell, ROWS * MAX_COLUMNS> cells{};
-  CursorPos cursor;  // where the BIOS keeps the active page's cursor, in every mode
+  CursorPos cursor;            // where the BIOS keeps the active page's cursor, in every mode
   bool cursor_visible = true;  // text modes only
-  uint8_t border = 0;  // colour number of the overscan area
+  uint8_t border = 0;          // colour number of the overscan area
   // The RGB each colour number shows as on this display.
   std::array<Rgb, 16> palette{};
   // Graphics modes: the colour number of each pixel, row by row.
@@ -73,7 +73,7 @@ struct VideoState {
   uint8_t active_page = 0;  // 40:62
   CursorPos cursor;         // the active page's, 40:50
   uint16_t cursor_type = 0x0607;
-  uint8_t mode_control = 0x29;  // the mode select register (40:65)
+  uint8_t mode_control = 0x29;   // the mode select register (40:65)
   uint8_t colour_select = 0x30;  // the colour select register (40:66)
 };
 

@@ -75,8 +75,8 @@ void Display::stop() {
 
 void Display::run() {
   const int rate = frontend_.frames_per_second();
-  const auto period = rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate
-                               : Clock::duration::max();
+  const auto period =
+      rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate : Clock::duration::max();
   const int events = frontend_.event_fd();
   auto next_frame = Clock::now();
   while (!stopping_) {

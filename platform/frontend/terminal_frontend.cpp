@@ -251,7 +251,8 @@ bool TerminalFrontend::wait(Keyboard& keyboard) {
     int timeout_ms = -1;
     if (decoder_.pending()) {
       const auto silent = std::chrono::steady_clock::now() - last_byte_time_;
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(ESCAPE_TIMEOUT_MS) - silent);
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(ESCAPE_TIMEOUT_MS) - silent);
       timeout_ms = static_cast<int>(std::max<int64_t>(0, left.count()));
     }
     const bool live = read_input(timeout_ms);

@@ -111,7 +111,9 @@ void TerminalRenderer::draw_frame(const Frame& frame, TerminalSize size, Termina
     const int row = order[i];
     int col = 0;
     while (col < columns) {
-      const auto changed = [&](int c) { return everything || shown_cell(frame, row, c) != shown_cell(shadow_, row, c); };
+      const auto changed = [&](int c) {
+        return everything || shown_cell(frame, row, c) != shown_cell(shadow_, row, c);
+      };
       if (!changed(col)) {
         ++col;
         continue;

@@ -49,8 +49,8 @@ size_t append_number(char* out, unsigned value) {
 }  // namespace
 
 TerminalStyle terminal_style(FrameCell cell) {
-  return {ADAPTER_COLOURS[cell.foreground & 0x0F].sgr_foreground, ADAPTER_COLOURS[cell.background & 0x0F].sgr_background,
-          cell.blink, cell.underline};
+  return {ADAPTER_COLOURS[cell.foreground & 0x0F].sgr_foreground,
+          ADAPTER_COLOURS[cell.background & 0x0F].sgr_background, cell.blink, cell.underline};
 }
 
 size_t format_sgr(TerminalStyle style, char* out) {

@@ -108,7 +108,8 @@ TEST(TerminalFrontendPty, EveryOtherWayOutHandsTheTerminalBack) {
     expect_known_screen(s);
     const int report_lines = c.reported ? 1 : 0;
     expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR + report_lines);
-    const std::string report = c.reported ? std::string("fault in host code: SIG") + sigabbrev_np(c.status.signal) : "fault in host code";
+    const std::string report =
+        c.reported ? std::string("fault in host code: SIG") + sigabbrev_np(c.status.signal) : "fault in host code";
     EXPECT_EQ(s.output().find(report) != std::string::npos, c.reported);
   }
 }

@@ -129,13 +129,10 @@ TEST_F(TerminalRendererTest, FinalScreenLeavesTheCursorOnTheLineAfterThePcsCurso
     size_t scrolled;
     int bottom_row;  // where "bottom" is, -1: not on the terminal
   } cases[] = {
-      {{30, 80}, 10, 11, 0, 24},
-      {{25, 80}, 10, 11, 0, 24},
-      {{25, 80}, 23, 24, 0, 24},
-      {{25, 80}, 24, 24, 1, 23},  // the only case that scrolls an 80x25 terminal
-      {{30, 80}, 24, 25, 0, 24},
-      {{10, 40}, 24, 9, 16, 8},   // rows above the cursor's into the history
-      {{10, 40}, 3, 4, 0, -1},    // the rows below the cursor's fill the terminal
+      {{30, 80}, 10, 11, 0, 24}, {{25, 80}, 10, 11, 0, 24},
+      {{25, 80}, 23, 24, 0, 24}, {{25, 80}, 24, 24, 1, 23},  // the only case that scrolls an 80x25 terminal
+      {{30, 80}, 24, 25, 0, 24}, {{10, 40}, 24, 9, 16, 8},   // rows above the cursor's into the history
+      {{10, 40}, 3, 4, 0, -1},                               // the rows below the cursor's fill the terminal
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size.rows << " rows, PC cursor on row " << int{c.pc_cursor_row});

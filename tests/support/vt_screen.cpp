@@ -47,7 +47,10 @@ int sgr_code(const VTermColor& colour, bool background) {
 }  // namespace
 
 VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)), screen_(vterm_obtain_screen(vterm_)),
+    : rows_(rows),
+      columns_(columns),
+      vterm_(vterm_new(rows, columns)),
+      screen_(vterm_obtain_screen(vterm_)),
       state_(vterm_obtain_state(vterm_)) {
   vterm_set_utf8(vterm_, 1);
   static const VTermScreenCallbacks callbacks = [] {
@@ -93,8 +96,8 @@ VtCell VtScreen::cell(int row, int col) const {
   vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
   VtCell out;
   out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  out.style = VtStyle{sgr_code(c.fg, false), sgr_code(c.bg, true), c.attrs.bold != 0, c.attrs.underline != 0,
-                      c.attrs.blink != 0, c.attrs.reverse != 0};
+  out.style = VtStyle{sgr_code(c.fg, false),  sgr_code(c.bg, true), c.attrs.bold != 0,
+                      c.attrs.underline != 0, c.attrs.blink != 0,   c.attrs.reverse != 0};
   return out;
 }
 
