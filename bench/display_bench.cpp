@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/bench_machine.h"
 #include "cpu/ZORAB28/instruction_mix.h"
 #include "platform/cpu/engines.h"
 #include "platform/cpu/native_engine.h"
@@ -69,8 +70,7 @@ pc::EngineFactory engine() { return pc::NativeEngine::available() ? pc::native_e
 // Passes a second for about RUN_SECONDS, on a PC with the terminal frontend on `terminal_fd`
 // (-1: no frontend).
 double mix_passes_per_second(int terminal_fd) {
-  pc::Machine machine;
-  machine.engine = engine();
+  pc::Machine machine = bench::bench_machine(engine());
   if (terminal_fd >= 0) machine.frontend = std::make_unique<pc::TerminalFrontend>(-1, terminal_fd);
   pc::Pc pc(std::move(machine));
   double rate = 0;

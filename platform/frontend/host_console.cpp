@@ -11,7 +11,7 @@ HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd) {
   if (!stdout_is_terminal) console.redirected_stdout_fd = stdout_fd;
   const bool screen = (kind == FrontendKind::terminal || (kind == FrontendKind::automatic && stdout_is_terminal)) &&
                       TerminalFrontend::usable(stdout_fd);
-  const bool keys = TerminalFrontend::usable(stdin_fd);
+  const bool keys = kind != FrontendKind::none && TerminalFrontend::usable(stdin_fd);
   if (screen || keys) {
     auto terminal = std::make_unique<TerminalFrontend>(keys ? stdin_fd : -1, screen ? stdout_fd : -1);
     console.terminal = terminal.get();

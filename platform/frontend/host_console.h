@@ -5,7 +5,8 @@
 //   (`terminal`); otherwise the programs' text goes to it as plain text.
 // - Keys are read from standard input when it is a terminal, raw and unechoed whatever standard
 //   output is, so `zorab20 > file` answers each key as it is pressed; otherwise standard input
-//   is read as typed answers (StdinKeys).
+//   is read as typed answers (StdinKeys). `none` leaves the terminal alone altogether (batch
+//   runs, benchmarks, and a child program, whose parent holds the terminal).
 // One TerminalFrontend holds whichever of the two is a terminal and gives its settings back on
 // every way out.
 #pragma once
