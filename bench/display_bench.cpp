@@ -28,11 +28,12 @@ constexpr double RUN_SECONDS = 0.5;
 constexpr int ROUNDS = 12;
 constexpr int PASSES_A_BATCH = 100;
 
-double now_s() {
+double seconds_of(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
+double now_s() { return seconds_of(CLOCK_MONOTONIC); }
 
 // A pseudo-terminal whose output a thread reads and throws away.
 class DrainedTerminal {
@@ -67,18 +68,25 @@ class DrainedTerminal {
 
 pc::EngineFactory engine() { return pc::NativeEngine::available() ? pc::native_engine() : pc::interpreter_engine(); }
 
+struct Run {
+  double passes_per_second = 0;
+  double other_threads_cpu_share = 0;  // processor time of the display thread and the reader, a second
+};
+
 // Passes a second for about RUN_SECONDS, on a PC with the terminal frontend on `terminal_fd`
 // (-1: no frontend).
-double mix_passes_per_second(int terminal_fd) {
+Run run_mix(int terminal_fd) {
   pc::Machine machine = bench::bench_machine(engine());
   if (terminal_fd >= 0) machine.frontend = std::make_unique<pc::TerminalFrontend>(-1, terminal_fd);
   pc::Pc pc(std::move(machine));
-  double rate = 0;
+  Run run;
   pc.run(
       [&](pc::Pc& p, const pc::Arguments&) {
         const pc::CodeSegment code = p.load_code(zorab28::instruction_mix_code());
         long passes = 0;
         const double start = now_s();
+        const double process_start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread_start = seconds_of(CLOCK_THREAD_CPUTIME_ID);
         double elapsed = 0;
         while (elapsed < RUN_SECONDS) {
           for (int i = 0; i < PASSES_A_BATCH; ++i) {
@@ -93,11 +101,13 @@ double mix_passes_per_second(int terminal_fd) {
           }
           elapsed = now_s() - start;
         }
-        rate = passes / elapsed;
+        const double others = (seconds_of(CLOCK_PROCESS_CPUTIME_ID) - process_start) -
+                              (seconds_of(CLOCK_THREAD_CPUTIME_ID) - thread_start);
+        run = {passes / elapsed, others / elapsed};
         return 0;
       },
       {"display_bench"}, {});
-  return rate;
+  return run;
 }
 
 }  // namespace
@@ -106,13 +116,17 @@ int main() {
   DrainedTerminal terminal;
   double best_none = 0;
   double best_terminal = 0;
+  double display_cpu = 0;
   for (int round = 0; round < ROUNDS; ++round) {
-    best_none = std::max(best_none, mix_passes_per_second(-1));
-    best_terminal = std::max(best_terminal, mix_passes_per_second(terminal.slave()));
+    best_none = std::max(best_none, run_mix(-1).passes_per_second);
+    const Run with_terminal = run_mix(terminal.slave());
+    best_terminal = std::max(best_terminal, with_terminal.passes_per_second);
+    display_cpu += with_terminal.other_threads_cpu_share / ROUNDS;
   }
   std::printf("mix, %s engine, no frontend:        %10.0f passes/s (best of %d)\n",
               pc::NativeEngine::available() ? "native" : "interpreter", best_none, ROUNDS);
   std::printf("mix, terminal frontend on a pty:     %10.0f passes/s (best of %d)\n", best_terminal, ROUNDS);
   std::printf("the display's cost to the program:   %+9.1f%%\n", (best_none / best_terminal - 1) * 100);
+  std::printf("display thread and reader:            %9.2f%% of one processor\n", display_cpu * 100);
   return 0;
 }
