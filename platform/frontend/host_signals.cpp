@@ -74,7 +74,7 @@ void on_fault(int signal) {
 }
 
 void on_exit() {
-  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_after_fault();
+  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_at_once();
 }
 
 void ensure_alternate_stack() {
@@ -153,7 +153,7 @@ void forget_host_signal_target(const TerminalFrontend* terminal) {
 
 void report_host_fault(int signal) noexcept {
   if (signal_target.fault_reported.exchange(true)) return;
-  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_after_fault();
+  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_at_once();
   write_text("PC fault in host code: SIG");
   write_text(sigabbrev_np(signal) != nullptr ? sigabbrev_np(signal) : "?");
   write_text(" (");

@@ -182,7 +182,7 @@ void TerminalFrontend::handle_signals_after_hand_back() {
   }
 }
 
-void TerminalFrontend::restore_after_fault() noexcept {
+void TerminalFrontend::restore_at_once() noexcept {
   halted_ = true;
   const pid_t self = gettid();
   for (int waited_ms = 0; waited_ms < FAULT_WAIT_MS; ++waited_ms) {

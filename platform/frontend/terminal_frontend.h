@@ -67,9 +67,10 @@ class TerminalFrontend : public Frontend, public KeySource {
   // stopped): the host's signal handlers then forward signals to the display thread.
   bool holds_terminal() const { return state_.load() != State::handed_back; }
 
-  // A fault in the host's code: hands the terminal back with the last frame drawn on it, and
-  // draws no more. Async-signal-safe; waits a moment for a frame that another thread is drawing.
-  void restore_after_fault() noexcept;
+  // For an exit() or a fault of the host's code, which do not wait for the display thread: hands
+  // the terminal back with the last frame drawn on it, and draws no more. Async-signal-safe;
+  // waits a moment for a frame that another thread is drawing.
+  void restore_at_once() noexcept;
 
  private:
   enum class State { held, stopped, handed_back };
@@ -103,7 +104,7 @@ class TerminalFrontend : public Frontend, public KeySource {
   std::chrono::steady_clock::time_point last_byte_time_;
   bool hung_up_ = false;
 
-  // Set aside for `restore_after_fault`, which may interrupt a frame half drawn.
+  // Set aside for `restore_at_once`, which may interrupt a frame half drawn.
   TerminalWriter restore_writer_;
 };
 
