@@ -14,7 +14,9 @@
 #include "common/random.h"
 #include "platform/virtual/virtual_pc.h"
 #include "tests/support/timed_spans.h"
+#include "program_data.h"
 #include "record_table.h"
+#include "common/program_statics.h"
 
 namespace {
 
@@ -329,11 +331,54 @@ TEST(Zorab20, TheExtendedWriteChangesExactlyTheRecordsTheTableNamesAndTheReadCha
   }
 }
 
+// The conventional loops over blocks whose every byte told where it was: the write leaves exactly
+// the records the table names holding the record the read took last (so both loops made all
+// their accesses, in order), and every other record as it was.
+TEST(Zorab20, TheConventionalWriteChangesExactlyTheRecordsTheTableNames) {
+  std::set<uint32_t> named;
+  kw::RandomGenerator random(1);
+  for (int k = 0; k < zorab20::ACCESS_COUNT; ++k) named.insert(random.draw() & 0x0FFF);
+  constexpr uint32_t LAST_READ = 2335;
+  std::vector<uint16_t> blocks;
+  pc::PcConfig no_extended_memory;
+  no_extended_memory.extended_kb = 0;
+  pc::VirtualPc vpc(no_extended_memory);
+  const auto block_of_record = [&](uint32_t record) {
+    return pc::Memory::linear(blocks[record / 256], static_cast<uint16_t>(record % 256 * zorab20::RECORD_BYTES));
+  };
+  const Outcome outcome = run(
+      vpc, {.before =
+                [](pc::Pc& pc) {
+                  // The free memory after the program's own block, below its free block's header.
+                  const uint16_t psp = pc.psp_segment();
+                  const uint16_t size = pc.memory().read16(pc::Memory::linear(static_cast<uint16_t>(psp - 1), 3));
+                  for (uint32_t a = pc::Memory::linear(static_cast<uint16_t>(psp + size + 1), 0); a < 0xA0000; ++a) {
+                    pc.memory().write8(a, pattern(a));
+                  }
+                },
+            .after =
+                [&](pc::Pc& pc) {
+                  for (uint16_t b = 0; b < zorab20::BLOCK_COUNT; ++b) {
+                    blocks.push_back(pc.memory().read16(kw::static_word_address(pc, zorab20::BLOCK_TABLE + 2 * b)));
+                  }
+                }});
+  ASSERT_EQ(outcome.status, zorab20::EXIT_DONE);
+  ASSERT_EQ(blocks.size(), zorab20::BLOCK_COUNT);
+  const uint8_t* memory = vpc.pc().memory().at(0);
+  for (uint32_t record = 0; record < 4096; ++record) {
+    const uint32_t at = block_of_record(record);
+    for (uint32_t i = 0; i < zorab20::RECORD_BYTES; ++i) {
+      const uint8_t expected = named.count(record) ? pattern(block_of_record(LAST_READ) + i) : pattern(at + i);
+      ASSERT_EQ(memory[at + i], expected) << "record " << record << " byte " << i;
+    }
+  }
+}
+
 // Counts every call that reaches INT 67h or INT 15h, as a program resident before this one would:
 // a handler for each vector that adds one to a 32-bit count and jumps on to the vector it found.
 class ServiceCallCounter {
  public:
-  static constexpr uint16_t SEGMENT = 0x0080;  // free memory below DOS's first block
+  static constexpr uint16_t SEGMENT = 0x00A0;  // free memory below DOS's first block
   static constexpr uint16_t COUNT = 0x60;
 
   explicit ServiceCallCounter(pc::Pc& pc) : memory_(pc.memory()) {
