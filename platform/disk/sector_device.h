@@ -31,6 +31,9 @@ class SectorDevice {
   // `out` / `in` hold whole sectors: count × sector_bytes() bytes.
   virtual SectorResult read(uint32_t first, std::span<uint8_t> out) = 0;
   virtual SectorResult write(uint32_t first, std::span<const uint8_t> in) = 0;
+  // Commits what was written to the medium (DOS's close of a written file); a device that writes
+  // through has nothing to do.
+  virtual SectorResult flush() { return SectorResult::ok; }
 };
 
 }  // namespace pc

@@ -1,0 +1,166 @@
+#include "platform/disk/image_sectors.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+// O_DIRECT wants the buffer, the offset and the length aligned to the device's logical block;
+// a page covers every block size in use.
+constexpr size_t DIRECT_ALIGNMENT = 4096;
+
+SectorResult result_of(int error_number) {
+  switch (error_number) {
+    case EROFS:
+    case EACCES:
+    case EPERM: return SectorResult::write_protected;
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM:
+    case ESTALE: return SectorResult::not_ready;
+    default: return SectorResult::io_error;  // EIO, ENOSPC, and anything else the transfer met
+  }
+}
+
+// The bytes per sector that the boot sector states, or 512 when it states no power of two
+// from 128 to 4096 (a device that holds no FAT file system).
+uint32_t stated_sector_bytes(int fd) {
+  uint8_t field[2] = {};
+  if (pread(fd, field, sizeof field, 11) != static_cast<ssize_t>(sizeof field)) return 512;
+  const uint32_t bytes = field[0] | (field[1] << 8);
+  if (bytes < 128 || bytes > 4096 || (bytes & (bytes - 1)) != 0) return 512;
+  return bytes;
+}
+
+}  // namespace
+
+void ImageSectors::FreeBuffer::operator()(uint8_t* p) const { std::free(p); }
+
+std::unique_ptr<ImageSectors> ImageSectors::open(const std::string& path, bool read_only, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  const bool block_device = S_ISBLK(st.st_mode);
+  if (!block_device && !S_ISREG(st.st_mode)) {
+    error = path + ": neither a disk image file nor a block device";
+    return nullptr;
+  }
+  std::unique_ptr<ImageSectors> device(new ImageSectors);
+  device->read_only_ = read_only || block_device;
+  if (!device->read_only_) {
+    device->fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (device->fd_ < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) device->read_only_ = true;
+  }
+  if (device->fd_ < 0) device->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (device->fd_ < 0) {
+    error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (block_device && ioctl(device->fd_, BLKGETSIZE64, &size) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  device->sector_bytes_ = stated_sector_bytes(device->fd_);
+  device->sector_count_ = static_cast<uint32_t>(std::min<uint64_t>(size / device->sector_bytes_, UINT32_MAX));
+  device->direct_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  return device;
+}
+
+ImageSectors::~ImageSectors() {
+  if (direct_fd_ >= 0) ::close(direct_fd_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+SectorResult ImageSectors::check_range(uint32_t first, size_t size) const {
+  if (size % sector_bytes_ != 0) return SectorResult::io_error;
+  if (uint64_t{first} + size / sector_bytes_ > sector_count_) return SectorResult::sector_not_found;
+  return SectorResult::ok;
+}
+
+void ImageSectors::stop_direct_reads() {
+  ::close(direct_fd_);
+  direct_fd_ = -1;
+}
+
+SectorResult ImageSectors::read(uint32_t first, std::span<uint8_t> out) {
+  if (SectorResult range = check_range(first, out.size()); range != SectorResult::ok) return range;
+  const uint64_t offset = uint64_t{first} * sector_bytes_;
+  if (direct_fd_ >= 0) {
+    const SectorResult direct = read_direct(offset, out);
+    if (direct_fd_ >= 0) return direct;  // still direct: the read's own result
+  }
+  return read_cached(offset, out);
+}
+
+SectorResult ImageSectors::read_direct(uint64_t offset, std::span<uint8_t> out) {
+  if (bounce_bytes_ < out.size()) {
+    const size_t bytes = (out.size() + DIRECT_ALIGNMENT - 1) / DIRECT_ALIGNMENT * DIRECT_ALIGNMENT;
+    void* p = nullptr;
+    if (posix_memalign(&p, DIRECT_ALIGNMENT, bytes) != 0) return SectorResult::io_error;
+    bounce_.reset(static_cast<uint8_t*>(p));
+    bounce_bytes_ = bytes;
+  }
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = pread(direct_fd_, bounce_.get() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINVAL) {
+      // The file system refuses this alignment after all: plain reads from now on.
+      stop_direct_reads();
+      return SectorResult::io_error;
+    }
+    if (n < 0) return result_of(errno);
+    if (n == 0) return SectorResult::sector_not_found;  // the image shrank under us
+    done += static_cast<size_t>(n);
+  }
+  std::memcpy(out.data(), bounce_.get(), out.size());
+  return SectorResult::ok;
+}
+
+SectorResult ImageSectors::read_cached(uint64_t offset, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return result_of(errno);
+    if (n == 0) return SectorResult::sector_not_found;
+    done += static_cast<size_t>(n);
+  }
+  posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(out.size()), POSIX_FADV_DONTNEED);
+  return SectorResult::ok;
+}
+
+SectorResult ImageSectors::write(uint32_t first, std::span<const uint8_t> in) {
+  if (read_only_) return SectorResult::write_protected;
+  if (SectorResult range = check_range(first, in.size()); range != SectorResult::ok) return range;
+  const uint64_t offset = uint64_t{first} * sector_bytes_;
+  size_t done = 0;
+  while (done < in.size()) {
+    const ssize_t n = pwrite(fd_, in.data() + done, in.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return result_of(errno);
+    if (n == 0) return SectorResult::io_error;
+    done += static_cast<size_t>(n);
+  }
+  return SectorResult::ok;
+}
+
+SectorResult ImageSectors::flush() {
+  if (read_only_) return SectorResult::ok;
+  return fdatasync(fd_) == 0 ? SectorResult::ok : result_of(errno);
+}
+
+}  // namespace pc

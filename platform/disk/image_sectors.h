@@ -1,0 +1,59 @@
+// A disk image file (a FAT diskette or hard-disk image) or, read-only, a block device, as a
+// device of sectors. The sector size is the one the image's boot sector states (512 when it
+// states none that a disk could have), the count is what the file holds of whole sectors.
+//
+// Reads bypass the host's page cache so that a timed read times the disk: they go through a
+// second descriptor opened with O_DIRECT into an aligned bounce buffer. Where the host refuses
+// O_DIRECT for the file (tmpfs on older kernels, some network file systems) or for a transfer's
+// alignment, reads fall back to plain reads, and the pages they brought in are dropped at once
+// with posix_fadvise(DONTNEED) so that the next read again goes to the file system.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/disk/sector_device.h"
+
+namespace pc {
+
+class ImageSectors : public SectorDevice {
+ public:
+  // None when the file cannot be opened or is neither a regular file nor a block device; `error`
+  // then says why. A block device is always opened read-only; so is a file the host refuses to
+  // open for writing (a read-only file system, no permission), which then answers
+  // write_protected to every write.
+  static std::unique_ptr<ImageSectors> open(const std::string& path, bool read_only, std::string& error);
+  ~ImageSectors() override;
+  ImageSectors(const ImageSectors&) = delete;
+  ImageSectors& operator=(const ImageSectors&) = delete;
+
+  uint32_t sector_bytes() const override { return sector_bytes_; }
+  uint32_t sector_count() const override { return sector_count_; }
+  bool read_only() const override { return read_only_; }
+  SectorResult read(uint32_t first, std::span<uint8_t> out) override;
+  SectorResult write(uint32_t first, std::span<const uint8_t> in) override;
+  SectorResult flush() override;  // fdatasync
+
+  bool reads_direct() const { return direct_fd_ >= 0; }
+
+ private:
+  ImageSectors() = default;
+  SectorResult check_range(uint32_t first, size_t size) const;
+  SectorResult read_direct(uint64_t offset, std::span<uint8_t> out);
+  SectorResult read_cached(uint64_t offset, std::span<uint8_t> out);
+  void stop_direct_reads();
+
+  int fd_ = -1;         // reads without O_DIRECT, and every write
+  int direct_fd_ = -1;  // O_DIRECT reads; -1 where the host refuses them
+  uint32_t sector_bytes_ = 512;
+  uint32_t sector_count_ = 0;
+  bool read_only_ = false;
+  struct FreeBuffer {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, FreeBuffer> bounce_;
+  size_t bounce_bytes_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// A disk held in memory: the virtual PC's image drives and disks, deterministic and private.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/disk/sector_device.h"
+
+namespace pc {
+
+class MemorySectors : public SectorDevice {
+ public:
+  // `bytes` holds whole sectors; a trailing part of a sector is not part of the disk.
+  explicit MemorySectors(std::vector<uint8_t> bytes, uint32_t sector_bytes = 512, bool read_only = false);
+
+  uint32_t sector_bytes() const override { return sector_bytes_; }
+  uint32_t sector_count() const override { return sector_count_; }
+  bool read_only() const override { return read_only_; }
+  SectorResult read(uint32_t first, std::span<uint8_t> out) override;
+  SectorResult write(uint32_t first, std::span<const uint8_t> in) override;
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  // The byte offset of a transfer of `size` bytes at sector `first`, when it is whole sectors on the disk.
+  bool locate(uint32_t first, size_t size, size_t& offset, SectorResult& refusal) const;
+
+  std::vector<uint8_t> bytes_;
+  uint32_t sector_bytes_;
+  uint32_t sector_count_;
+  bool read_only_;
+};
+
+}  // namespace pc
