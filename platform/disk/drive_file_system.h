@@ -40,6 +40,15 @@ struct DosStatus {
   bool ok() const { return error == 0 && !critical; }
 };
 
+// A DOS error for the program, without a critical error.
+inline DosStatus error_status(uint16_t error) { return DosStatus{error, std::nullopt}; }
+
+// A critical error, with the extended error code DOS gives the program when its handler fails
+// the call (13h + the INT 24h code: 13h write-protected, 1Dh write fault, 1Eh read fault, ...).
+inline DosStatus critical_status(CriticalError e) {
+  return DosStatus{static_cast<uint16_t>(0x13 + static_cast<uint8_t>(e)), e};
+}
+
 enum class OpenMode : uint8_t { read = 0, write = 1, read_write = 2 };
 
 enum class SeekOrigin : uint8_t { start = 0, current = 1, end = 2 };
