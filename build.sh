@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# Debian packages the build needs; installed only when missing.
-packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev)
+# Debian packages the build needs; installed only when missing. The FAT image tests make their
+# images with dosfstools and read them back with mtools.
+packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools)
 
 install_missing() {
   local missing=()

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/disk/image_sectors.h"
+#include "platform/disk/memory_sectors.h"
+#include "tests/fat/disk_images.h"
+
+namespace {
+
+using pc::SectorResult;
+
+TEST(MemorySectors, TransfersWholeSectorsInsideTheDiskOnly) {
+  pc::MemorySectors disk(std::vector<uint8_t>(4 * 512 + 100), 512);  // the 100 bytes are no sector
+  EXPECT_EQ(disk.sector_count(), 4u);
+  const std::vector<uint8_t> data = test::pattern(1024, 1);
+  EXPECT_EQ(disk.write(2, data), SectorResult::ok);
+  std::vector<uint8_t> back(1024);
+  EXPECT_EQ(disk.read(2, back), SectorResult::ok);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(disk.read(3, back), SectorResult::sector_not_found);
+  EXPECT_EQ(disk.read(UINT32_MAX, std::span(back).first(512)), SectorResult::sector_not_found);
+  EXPECT_EQ(disk.read(0, std::span(back).first(100)), SectorResult::io_error);
+
+  pc::MemorySectors locked(disk.bytes(), 512, true);
+  EXPECT_EQ(locked.write(0, std::span(data).first(512)), SectorResult::write_protected);
+  EXPECT_EQ(locked.bytes(), disk.bytes());
+}
+
+TEST(ImageSectors, TakesTheSectorSizeFromTheBootSectorAndReadsWhatWasWritten) {
+  struct Case {
+    const char* mkfs_options;
+    uint32_t sector_bytes;
+    uint32_t sectors;
+  };
+  for (const Case& c : {Case{"360", 512, 720}, Case{"-S 1024 1440", 1024, 1440}}) {
+    const test::FatImage image(c.mkfs_options);
+    std::string error;
+    auto disk = pc::ImageSectors::open(image.image().string(), false, error);
+    ASSERT_TRUE(disk) << error;
+    EXPECT_EQ(disk->sector_bytes(), c.sector_bytes);
+    EXPECT_EQ(disk->sector_count(), c.sectors);
+    EXPECT_FALSE(disk->read_only());
+
+    // Written through the page cache, read past it: the read must still see the write.
+    const std::vector<uint8_t> data = test::pattern(2 * c.sector_bytes, c.sector_bytes);
+    ASSERT_EQ(disk->write(c.sectors - 2, data), SectorResult::ok);
+    std::vector<uint8_t> back(data.size());
+    ASSERT_EQ(disk->read(c.sectors - 2, back), SectorResult::ok);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(disk->flush(), SectorResult::ok);
+    const std::vector<uint8_t> file = test::read_bytes(image.image());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), file.end() - static_cast<ptrdiff_t>(data.size())));
+
+    EXPECT_EQ(disk->read(c.sectors - 1, back), SectorResult::sector_not_found);
+    EXPECT_EQ(disk->write(c.sectors, std::span(data).first(c.sector_bytes)), SectorResult::sector_not_found);
+  }
+}
+
+TEST(ImageSectors, AReadOnlyImageRefusesEveryWriteAndStaysAsItWas) {
+  const test::FatImage image("360");
+  const std::vector<uint8_t> before = test::read_bytes(image.image());
+  const std::vector<uint8_t> sector(512, 0xAA);
+  std::string error;
+
+  auto asked = pc::ImageSectors::open(image.image().string(), true, error);
+  ASSERT_TRUE(asked) << error;
+  EXPECT_TRUE(asked->read_only());
+  EXPECT_EQ(asked->write(0, sector), SectorResult::write_protected);
+
+  // A file the host will not let us write is a write-protected disk, not a failure to open it.
+  // The superuser may write any file, so there the host never refuses.
+  chmod(image.image().c_str(), 0444);
+  auto refused = pc::ImageSectors::open(image.image().string(), false, error);
+  ASSERT_TRUE(refused) << error;
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused->read_only());
+    EXPECT_EQ(refused->write(1, sector), SectorResult::write_protected);
+  }
+  EXPECT_EQ(test::read_bytes(image.image()), before);
+}
+
+TEST(ImageSectors, RefusesWhatIsNoImage) {
+  const test::TempDir dir;
+  std::string error;
+  EXPECT_FALSE(pc::ImageSectors::open(dir.path().string(), false, error));  // a directory
+  EXPECT_NE(error.find("neither"), std::string::npos);
+  EXPECT_FALSE(pc::ImageSectors::open((dir.path() / "absent.img").string(), false, error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
