@@ -143,6 +143,23 @@ TEST(FatFileSystem, ReadsWhatMtoolsWrote) {
   }
 }
 
+TEST(FatFileSystem, ANameBeginningWithE5IsStoredAs05AndFoundAgain) {
+  // E5h as an entry's first byte marks it deleted; DOS stores such a name with 05h instead.
+  const FatImage image("360");
+  {
+    auto fs = image.mount();
+    auto file = create(*fs, "\xE5NAME.TXT");
+    EXPECT_EQ(test::write_in_pieces(*file, {'e'}, 1), 1u);
+    EXPECT_TRUE(file->close().ok());
+    std::vector<uint8_t> root(512);
+    ASSERT_EQ(fs->sectors().read(fs->geometry().first_directory_sector, root), pc::SectorResult::ok);
+    EXPECT_EQ(std::string(root.begin(), root.begin() + 11), "\x05NAME   TXT");
+  }
+  auto fs = image.mount();
+  EXPECT_EQ(test::read_in_pieces(*open(*fs, "\xE5name.txt", OpenMode::read), 512), (std::vector<uint8_t>{'e'}));
+  EXPECT_EQ(image.fsck_problems(), "");
+}
+
 TEST(FatFileSystem, AFullDiskGivesAShortWriteAndStaysWhole) {
   const FatImage image("360");
   const std::vector<uint8_t> data = test::pattern(400 * 1024, 5);  // more than the 354 free clusters hold
