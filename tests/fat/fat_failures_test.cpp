@@ -104,4 +104,50 @@ TEST(FatFileSystemFailures, AWriteTheDiskFailsAtAnyPointLeavesAWholeFileSystem) 
   }
 }
 
+uint16_t word_at(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+void put_word(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+TEST(FatFileSystemFailures, ADamagedDiskIsReadWithoutHarm) {
+  // A FAT16 image: 16-bit FAT entries and directory entries at fixed places are easy to damage.
+  const test::FatImage image("-F 16 16384");
+  image.mtools_write("LOOP.BIN", test::pattern(3 * 2048, 1));
+  image.mtools_write("WILD.BIN", test::pattern(100, 2));
+  std::vector<uint8_t> bytes = test::read_bytes(image.image());
+  const size_t fat = size_t{word_at(bytes, 0x0E)} * 512;
+  const size_t root = fat + size_t{bytes[0x10]} * word_at(bytes, 0x16) * 512;
+  const uint16_t loop_first = word_at(bytes, root + 26);
+  put_word(bytes, fat + 2 * loop_first, loop_first);  // the chain leads back to its start forever
+  put_word(bytes, root + 32 + 26, 0xFFF0);            // a first cluster beyond the disk
+
+  std::string error;
+  auto fs = pc::FatFileSystem::mount(std::make_unique<pc::MemorySectors>(bytes), {}, error);
+  ASSERT_TRUE(fs) << error;
+  std::unique_ptr<pc::DriveFile> file;
+  ASSERT_TRUE(fs->open(test::dos_parts("LOOP.BIN"), pc::OpenMode::read_write, file).ok());
+  std::vector<uint8_t> buffer(8192);
+  uint16_t done = 0;
+  EXPECT_TRUE(file->read(buffer, done).ok());
+  EXPECT_EQ(done, 3 * 2048);
+  EXPECT_TRUE(file->write(test::pattern(5000, 3), done).ok());
+  EXPECT_TRUE(file->close().ok());
+  EXPECT_TRUE(fs->remove(test::dos_parts("LOOP.BIN")).ok());
+
+  ASSERT_TRUE(fs->open(test::dos_parts("WILD.BIN"), pc::OpenMode::read, file).ok());
+  EXPECT_EQ(file->read(buffer, done).critical, pc::CriticalError::sector_not_found);
+  EXPECT_TRUE(fs->remove(test::dos_parts("WILD.BIN")).ok());
+
+  // Boot sectors that describe no file system on this disk are refused at mounting.
+  std::vector<uint8_t> wrong = bytes;
+  put_word(wrong, 0x13, 0xFFFF);  // more sectors than the disk has
+  EXPECT_FALSE(pc::FatFileSystem::mount(std::make_unique<pc::MemorySectors>(wrong), {}, error));
+  wrong = bytes;
+  wrong[0x0D] = 3;  // sectors per cluster: no power of two
+  EXPECT_FALSE(pc::FatFileSystem::mount(std::make_unique<pc::MemorySectors>(wrong), {}, error));
+  EXPECT_FALSE(
+      pc::FatFileSystem::mount(std::make_unique<pc::MemorySectors>(std::vector<uint8_t>(bytes.size())), {}, error));
+}
+
 }  // namespace
