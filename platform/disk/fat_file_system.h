@@ -4,8 +4,9 @@
 // names are passed over and never made).
 //
 // A device that refuses a write (read-only, or failing) makes the operation answer with a
-// critical error, and the file system stays whole: the data, then the FAT, then the directory
-// entry, each written only once what it depends on is on the disk.
+// critical error, and the file system stays whole. Nothing on the disk ever points at what is
+// not there yet: a file grows data first, then the FAT that links the data in, then (at close)
+// the directory entry; a file shrinks or goes entry first, then the FAT that frees its clusters.
 #pragma once
 
 #include <memory>

@@ -38,9 +38,9 @@ uint32_t seek(DriveFile& file, int32_t offset, SeekOrigin origin) {
   return position;
 }
 
-// The two kinds of image the drives use: a 360K diskette (FAT12, two sectors a cluster) and a
-// FAT16 hard-disk image of 16 MB.
-const char* const IMAGE_KINDS[] = {"360", "-F 16 16384"};
+// The kinds of image the drives use: a 360K diskette (FAT12, two sectors a cluster), a 1.44M
+// diskette with a single FAT, and a FAT16 hard-disk image of 16 MB.
+const char* const IMAGE_KINDS[] = {"360", "-f 1 1440", "-F 16 16384"};
 
 TEST(FatFileSystem, The360KDisketteHasTheGeometryDosReports) {
   const FatImage image("360");
