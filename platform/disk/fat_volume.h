@@ -47,7 +47,8 @@ struct FatVolume {
   std::shared_ptr<FatFileState> file_state(const FoundEntry& found);
   // The state of the open file at `slot`, if a handle has it open.
   std::shared_ptr<FatFileState> open_file(FatSlot slot);
-  FatStamp stamp() const { return now ? now() : FatStamp{}; }
+  // Without a clock, files are stamped 1 January 1980, 00:00, the first time DOS can tell.
+  FatStamp stamp() const { return now ? now() : FatStamp{0x0021, 0}; }
 
   std::unique_ptr<SectorDevice> device;
   FatLayout layout;

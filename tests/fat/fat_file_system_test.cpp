@@ -100,6 +100,8 @@ TEST(FatFileSystem, FilesWeWriteAreWhatMtoolsReads) {
       }
     }
     EXPECT_EQ(image.mtools_read("DATA.BIN"), expected);
+    const std::string root = image.mtools("mdir", "::").output;
+    EXPECT_NE(root.find("DATA     BIN     51510 2025-01-01  12:00"), std::string::npos) << root;  // the clock's stamp
     for (int i : {0, 1, 17, 39}) {
       const std::vector<uint8_t> text(static_cast<size_t>(i), static_cast<uint8_t>('a' + i % 26));
       EXPECT_EQ(image.mtools_read("SUB/F" + std::to_string(i) + ".TXT"), text) << i;
