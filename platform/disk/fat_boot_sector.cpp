@@ -17,6 +17,12 @@ bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 }  // namespace
 
+uint32_t stated_sector_bytes(std::span<const uint8_t> boot) {
+  if (boot.size() < 13) return 512;
+  const uint32_t bytes = word_at(boot, 0x0B);
+  return bytes >= 128 && bytes <= 4096 && power_of_two(bytes) ? bytes : 512;
+}
+
 std::optional<FatLayout> read_fat_layout(std::span<const uint8_t> boot, uint32_t device_sector_bytes,
                                          uint32_t device_sectors) {
   if (boot.size() < 512) return std::nullopt;

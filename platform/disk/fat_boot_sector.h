@@ -29,6 +29,10 @@ struct FatLayout {
   uint32_t cluster_sector(uint32_t cluster) const { return first_data_sector + (cluster - 2) * sectors_per_cluster; }
 };
 
+// The bytes per sector that a boot sector states (`boot` holds at least its first 13 bytes), or
+// 512 when it states no power of two from 128 to 4096, as on a disk that holds no FAT file system.
+uint32_t stated_sector_bytes(std::span<const uint8_t> boot);
+
 // The layout of the file system whose boot sector is `boot`, on a device of `device_sectors`
 // sectors of `device_sector_bytes`; none when the boot sector describes no FAT12 or FAT16 file
 // system that fits the device (FAT32 included).

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/disk/fat_boot_sector.h"
+
 namespace pc {
 
 namespace {
@@ -30,16 +32,6 @@ SectorResult result_of(int error_number) {
     case ESTALE: return SectorResult::not_ready;
     default: return SectorResult::io_error;  // EIO, ENOSPC, and anything else the transfer met
   }
-}
-
-// The bytes per sector that the boot sector states, or 512 when it states no power of two
-// from 128 to 4096 (a device that holds no FAT file system).
-uint32_t stated_sector_bytes(int fd) {
-  uint8_t field[2] = {};
-  if (pread(fd, field, sizeof field, 11) != static_cast<ssize_t>(sizeof field)) return 512;
-  const uint32_t bytes = field[0] | (field[1] << 8);
-  if (bytes < 128 || bytes > 4096 || (bytes & (bytes - 1)) != 0) return 512;
-  return bytes;
 }
 
 }  // namespace
@@ -73,7 +65,9 @@ std::unique_ptr<ImageSectors> ImageSectors::open(const std::string& path, bool r
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
-  device->sector_bytes_ = stated_sector_bytes(device->fd_);
+  uint8_t boot[13] = {};
+  device->sector_bytes_ =
+      pread(device->fd_, boot, sizeof boot, 0) == static_cast<ssize_t>(sizeof boot) ? stated_sector_bytes(boot) : 512;
   device->sector_count_ = static_cast<uint32_t>(std::min<uint64_t>(size / device->sector_bytes_, UINT32_MAX));
   device->direct_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
   return device;

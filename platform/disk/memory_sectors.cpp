@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/disk/fat_boot_sector.h"
+
 namespace pc {
 
 MemorySectors::MemorySectors(std::vector<uint8_t> bytes, uint32_t sector_bytes, bool read_only)
@@ -9,6 +11,11 @@ MemorySectors::MemorySectors(std::vector<uint8_t> bytes, uint32_t sector_bytes, 
       sector_bytes_(sector_bytes),
       sector_count_(static_cast<uint32_t>(std::min<size_t>(bytes_.size() / sector_bytes, UINT32_MAX))),
       read_only_(read_only) {}
+
+MemorySectors MemorySectors::image(std::vector<uint8_t> bytes, bool read_only) {
+  const uint32_t sector_bytes = stated_sector_bytes(bytes);
+  return MemorySectors(std::move(bytes), sector_bytes, read_only);
+}
 
 bool MemorySectors::locate(uint32_t first, size_t size, size_t& offset, SectorResult& refusal) const {
   if (size % sector_bytes_ != 0) {

@@ -12,6 +12,8 @@ class MemorySectors : public SectorDevice {
  public:
   // `bytes` holds whole sectors; a trailing part of a sector is not part of the disk.
   explicit MemorySectors(std::vector<uint8_t> bytes, uint32_t sector_bytes = 512, bool read_only = false);
+  // A disk image's bytes, in sectors of the size its boot sector states (as ImageSectors takes it).
+  static MemorySectors image(std::vector<uint8_t> bytes, bool read_only = false);
 
   uint32_t sector_bytes() const override { return sector_bytes_; }
   uint32_t sector_count() const override { return sector_count_; }

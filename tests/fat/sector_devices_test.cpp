@@ -43,6 +43,9 @@ TEST(ImageSectors, TakesTheSectorSizeFromTheBootSectorAndReadsWhatWasWritten) {
     EXPECT_EQ(disk->sector_bytes(), c.sector_bytes);
     EXPECT_EQ(disk->sector_count(), c.sectors);
     EXPECT_FALSE(disk->read_only());
+    const pc::MemorySectors in_memory = pc::MemorySectors::image(test::read_bytes(image.image()));
+    EXPECT_EQ(in_memory.sector_bytes(), c.sector_bytes);
+    EXPECT_EQ(in_memory.sector_count(), c.sectors);
 
     // Written through the page cache, read past it: the read must still see the write.
     const std::vector<uint8_t> data = test::pattern(2 * c.sector_bytes, c.sector_bytes);
