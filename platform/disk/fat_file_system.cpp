@@ -95,9 +95,9 @@ DosStatus FatFileSystem::create(const DosPathParts& path, uint8_t attributes, st
   uint32_t directory = ROOT_DIRECTORY;
   std::optional<FoundEntry> found;
   if (DosStatus s = look_up(path, directory, found); !s.ok()) return s;
-  if ((attributes & (fat_attribute::VOLUME | fat_attribute::DIRECTORY)) != 0)
-    return error_status(dos_error::ACCESS_DENIED);
-  if (found && (!is_file(found->entry) || (found->entry.attributes & fat_attribute::READ_ONLY))) {
+  // No directory or volume label is made here, nor a file put in place of one, nor a read-only file emptied.
+  const bool not_a_file = (attributes & (fat_attribute::VOLUME | fat_attribute::DIRECTORY)) != 0;
+  if (not_a_file || (found && (!is_file(found->entry) || (found->entry.attributes & fat_attribute::READ_ONLY)))) {
     return error_status(dos_error::ACCESS_DENIED);
   }
   if (volume_->device->read_only()) return critical_status(CriticalError::write_protected);
