@@ -18,8 +18,10 @@ bool is_file(const FatEntry& entry) { return !entry.is_directory(); }
 
 std::unique_ptr<FatFileSystem> FatFileSystem::mount(std::unique_ptr<SectorDevice> device, FatClock now,
                                                     std::string& error) {
-  std::vector<uint8_t> boot(device->sector_bytes());
-  if (device->sector_bytes() < 512 || device->read(0, boot) != SectorResult::ok) {
+  // The boot sector's 512 bytes, in as many sectors as hold them (one but on disks of small sectors).
+  const uint32_t sector_bytes = device->sector_bytes();
+  std::vector<uint8_t> boot(sector_bytes == 0 ? 0 : size_t{(512 + sector_bytes - 1) / sector_bytes} * sector_bytes);
+  if (boot.empty() || device->read(0, boot) != SectorResult::ok) {
     error = "the boot sector cannot be read";
     return nullptr;
   }
