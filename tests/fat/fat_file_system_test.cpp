@@ -39,8 +39,8 @@ uint32_t seek(DriveFile& file, int32_t offset, SeekOrigin origin) {
 }
 
 // The kinds of image the drives use: a 360K diskette (FAT12, two sectors a cluster), a 1.44M
-// diskette with a single FAT, and a FAT16 hard-disk image of 16 MB.
-const char* const IMAGE_KINDS[] = {"360", "-f 1 1440", "-F 16 16384"};
+// diskette with a single FAT, and a FAT16 hard-disk image of 64 MB (more sectors than 16 bits count).
+const char* const IMAGE_KINDS[] = {"360", "-f 1 1440", "-F 16 65536"};
 
 TEST(FatFileSystem, The360KDisketteHasTheGeometryDosReports) {
   const FatImage image("360");
