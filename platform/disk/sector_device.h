@@ -6,6 +6,7 @@
 // (O_DIRECT on block devices and sector files), so that a timed read times the disk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -34,6 +35,22 @@ class SectorDevice {
   // Commits what was written to the medium (DOS's close of a written file); a device that writes
   // through has nothing to do.
   virtual SectorResult flush() { return SectorResult::ok; }
+
+  // The whole device by 64-bit sector numbers, for a view that spreads over a device of more
+  // than 2^32 sectors (a large block device); other devices are what sector_count() and read()
+  // already reach.
+  virtual uint64_t total_sectors() const { return sector_count(); }
+  virtual SectorResult read_at(uint64_t first, std::span<uint8_t> out) {
+    if (first > UINT32_MAX) return SectorResult::sector_not_found;
+    return read(static_cast<uint32_t>(first), out);
+  }
 };
+
+// Whether `bytes` are whole sectors of `sector_bytes` from `first` on, all within `total` sectors.
+inline bool sectors_within(uint64_t first, size_t bytes, uint32_t sector_bytes, uint64_t total) {
+  if (sector_bytes == 0 || bytes % sector_bytes != 0) return false;
+  const uint64_t count = bytes / sector_bytes;
+  return first <= total && count <= total - first;
+}
 
 }  // namespace pc
