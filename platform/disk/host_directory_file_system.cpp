@@ -1,0 +1,223 @@
+#include "platform/disk/host_directory_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/disk/host_disk.h"
+#include "platform/disk/host_drive_layout.h"
+#include "platform/disk/host_errors.h"
+#include "platform/disk/host_file.h"
+#include "platform/dos/dos_errors.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t READ_ONLY_ATTRIBUTE = 0x01;
+constexpr uint8_t VOLUME_OR_DIRECTORY = 0x18;  // attributes create never makes
+
+// A descriptor closed at the end of its scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// A part that openat takes as one entry of one directory and nothing else. Parsed DOS names
+// always are; this guards the drive against any other source of names.
+bool one_entry(const DosName& name) {
+  const std::string& t = name.text;
+  return !t.empty() && t != "." && t != ".." && t.find('/') == std::string::npos && t.find('\0') == std::string::npos;
+}
+
+// Every part of `path` a name of one entry: DOS's error 3 for any other.
+DosStatus check_parts(const DosPathParts& path) {
+  if (path.empty()) return dos_failure(dos_error::PATH_NOT_FOUND);
+  for (const DosName& part : path) {
+    if (!one_entry(part)) return dos_failure(dos_error::PATH_NOT_FOUND);
+  }
+  return {};
+}
+
+// The host entry of `directory` that DOS sees as `name`: the exact (upper-case) name when it is
+// there, else the entry that sorts first among those whose DOS name is `name`.
+std::optional<std::string> host_entry(int directory, const DosName& name) {
+  if (!one_entry(name)) return std::nullopt;
+  struct stat st {};
+  if (fstatat(directory, name.text.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name.text;
+  const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return std::nullopt;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view host(entry->d_name);
+    if (host == "." || host == "..") continue;
+    const std::optional<DosName> dos = dos_name(host);
+    if (dos && *dos == name && (!found || host < *found)) found = std::string(host);
+  }
+  closedir(dir);
+  return found;
+}
+
+// The directory `parts` names, opened; PATH_NOT_FOUND when one on the way is missing or none.
+DosStatus open_directory(int root, std::span<const DosName> parts, Fd& out) {
+  Fd current(openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (current.get() < 0) return host_status(errno, HostTransfer::read);
+  for (const DosName& part : parts) {
+    const std::optional<std::string> host = host_entry(current.get(), part);
+    if (!host) return dos_failure(dos_error::PATH_NOT_FOUND);
+    Fd next(openat(current.get(), host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (next.get() < 0) {
+      const DosStatus s = host_status(errno, HostTransfer::read);
+      return s.critical || s.error == dos_error::ACCESS_DENIED ? s : dos_failure(dos_error::PATH_NOT_FOUND);
+    }
+    current = std::move(next);
+  }
+  out = std::move(current);
+  return {};
+}
+
+// The regular file `name` of `directory` opened with `flags`; a directory, a device or a pipe
+// placed in the drive is refused, and opening never waits on one.
+DosStatus open_regular(int directory, const std::string& name, int flags, mode_t mode, HostTransfer transfer, Fd& out) {
+  Fd fd(openat(directory, name.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode));
+  if (fd.get() < 0) return host_status(errno, transfer);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_failure(dos_error::ACCESS_DENIED);
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  out = std::move(fd);
+  return {};
+}
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::read: return O_RDONLY;
+    case OpenMode::write: return O_WRONLY;
+    case OpenMode::read_write: return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+bool is_regular(int directory, const std::string& name) {
+  struct stat st {};
+  return fstatat(directory, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+HostDirectoryFileSystem::HostDirectoryFileSystem(const std::string& directory)
+    : root_fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (root_fd_ < 0)
+    throw std::system_error(errno, std::generic_category(), "opening the drive's directory " + directory);
+}
+
+HostDirectoryFileSystem::~HostDirectoryFileSystem() { close(root_fd_); }
+
+DosStatus HostDirectoryFileSystem::create(const DosPathParts& path, uint8_t attributes,
+                                          std::unique_ptr<DriveFile>& file) {
+  if (DosStatus s = check_parts(path); !s.ok()) return s;
+  if (attributes & VOLUME_OR_DIRECTORY) return dos_failure(dos_error::ACCESS_DENIED);
+  Fd directory;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
+  Fd fd;
+  if (const std::optional<std::string> existing = host_entry(directory.get(), path.back())) {
+    // DOS's create empties a file that is there, under whatever case the host gave its name.
+    if (!is_regular(directory.get(), *existing)) return dos_failure(dos_error::ACCESS_DENIED);
+    if (DosStatus s = open_regular(directory.get(), *existing, O_RDWR | O_TRUNC, 0, HostTransfer::write, fd); !s.ok()) {
+      return s;
+    }
+  } else {
+    const mode_t mode = (attributes & READ_ONLY_ATTRIBUTE) ? 0444 : 0666;
+    if (DosStatus s =
+            open_regular(directory.get(), path.back().text, O_RDWR | O_CREAT | O_EXCL, mode, HostTransfer::write, fd);
+        !s.ok()) {
+      return s;
+    }
+  }
+  file = std::make_unique<HostFile>(fd.release(), OpenMode::read_write, true);
+  return {};
+}
+
+DosStatus HostDirectoryFileSystem::open(const DosPathParts& path, OpenMode mode, std::unique_ptr<DriveFile>& file) {
+  if (DosStatus s = check_parts(path); !s.ok()) return s;
+  Fd directory;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
+  const std::optional<std::string> existing = host_entry(directory.get(), path.back());
+  if (!existing) return dos_failure(dos_error::FILE_NOT_FOUND);
+  const HostTransfer transfer = mode == OpenMode::read ? HostTransfer::read : HostTransfer::write;
+  Fd fd;
+  if (DosStatus s = open_regular(directory.get(), *existing, open_flags(mode), 0, transfer, fd); !s.ok()) return s;
+  file = std::make_unique<HostFile>(fd.release(), mode, false);
+  return {};
+}
+
+DosStatus HostDirectoryFileSystem::remove(const DosPathParts& path) {
+  if (DosStatus s = check_parts(path); !s.ok()) return s;
+  Fd directory;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
+  const std::optional<std::string> existing = host_entry(directory.get(), path.back());
+  if (!existing) return dos_failure(dos_error::FILE_NOT_FOUND);
+  struct stat st {};
+  if (fstatat(directory.get(), existing->c_str(), &st, 0) != 0) {
+    // A link the user left pointing at nothing: the link is what there is to delete.
+    if (fstatat(directory.get(), existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return host_status(errno, HostTransfer::write);
+    }
+  }
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return dos_failure(dos_error::ACCESS_DENIED);
+  if (unlinkat(directory.get(), existing->c_str(), 0) != 0) return host_status(errno, HostTransfer::write);
+  return {};
+}
+
+bool HostDirectoryFileSystem::is_directory(const DosPathParts& path) {
+  Fd directory;
+  return open_directory(root_fd_, path, directory).ok();
+}
+
+FreeSpace HostDirectoryFileSystem::free_space() {
+  const uint32_t sector_bytes = sectors().sector_bytes();
+  struct statvfs vfs {};
+  if (fstatvfs(root_fd_, &vfs) != 0) return {1, 0, static_cast<uint16_t>(sector_bytes), 0};
+  return host_free_space(uint64_t{vfs.f_blocks} * vfs.f_frsize, uint64_t{vfs.f_bavail} * vfs.f_frsize, sector_bytes);
+}
+
+DriveGeometry HostDirectoryFileSystem::geometry() {
+  const SectorDevice& view = sectors();
+  struct statvfs vfs {};
+  const uint64_t total = fstatvfs(root_fd_, &vfs) == 0 ? uint64_t{vfs.f_blocks} * vfs.f_frsize : 0;
+  return host_drive_geometry(view.sector_count(), view.sector_bytes(),
+                             host_cluster_sectors(total, view.sector_bytes()));
+}
+
+SectorDevice& HostDirectoryFileSystem::sectors() {
+  if (!sectors_) sectors_ = open_host_disk_view(root_fd_);
+  return *sectors_;
+}
+
+}  // namespace pc
