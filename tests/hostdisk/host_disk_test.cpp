@@ -1,0 +1,188 @@
+// The disk under a host directory: the block device that holds it, or the drive's own sector
+// file, read back without the host's page cache.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/disk/block_device_sectors.h"
+#include "platform/disk/host_direct_io.h"
+#include "platform/disk/host_disk.h"
+#include "platform/disk/host_sector_file.h"
+#include "platform/disk/stride_sectors.h"
+#include "tests/hostdisk/page_cache.h"
+#include "tests/hostdisk/scratch_directory.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+int open_directory(const fs::path& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+uint32_t number_in(const std::vector<uint8_t>& sector) {
+  return sector[0] | sector[1] << 8 | sector[2] << 16 | uint32_t{sector[3]} << 24;
+}
+
+TEST(HostDisk, TheBlockDeviceOfAFileSystemIsTheOneItsFilesLieOn) {
+  test::ScratchDirectory dir;
+  struct stat st {};
+  ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
+  if (const std::optional<std::string> device = block_device_of(st.st_dev)) {
+    struct stat dev {};
+    ASSERT_EQ(stat(device->c_str(), &dev), 0);
+    EXPECT_TRUE(S_ISBLK(dev.st_mode));
+    EXPECT_EQ(dev.st_rdev, st.st_dev);
+  }
+  ASSERT_EQ(stat("/proc/self", &st), 0);
+  EXPECT_EQ(block_device_of(st.st_dev), std::nullopt);  // procfs lies on no device
+}
+
+TEST(HostDisk, TheSectorFileIsMadeOnceAndReadUncached) {
+  test::ScratchDirectory dir;
+  const fs::path file = dir.path() / HostSectorFile::NAME;
+  const int directory = open_directory(dir.path());
+  struct stat made {};
+  {
+    HostSectorFile sectors(directory);
+    ASSERT_EQ(stat(file.c_str(), &made), 0);
+    EXPECT_EQ(uint64_t(made.st_size), uint64_t{HostSectorFile::SECTORS} * HostSectorFile::SECTOR_BYTES);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // nothing half-made
+  }
+  HostSectorFile sectors(directory);
+  struct stat reopened {};
+  ASSERT_EQ(stat(file.c_str(), &reopened), 0);
+  EXPECT_EQ(reopened.st_ino, made.st_ino);
+  EXPECT_EQ(reopened.st_mtim.tv_nsec, made.st_mtim.tv_nsec);
+
+  std::vector<uint8_t> sector(HostSectorFile::SECTOR_BYTES);
+  for (const uint32_t n : {0u, 1u, 8191u, HostSectorFile::SECTORS - 1}) {
+    ASSERT_EQ(sectors.read(n, sector), SectorResult::ok);
+    EXPECT_EQ(number_in(sector), n);
+    std::vector<uint8_t> expected(HostSectorFile::SECTOR_BYTES);
+    HostSectorFile::fill_sector(n, expected);
+    EXPECT_EQ(sector, expected);
+  }
+  std::vector<uint8_t> two(2 * HostSectorFile::SECTOR_BYTES);
+  EXPECT_EQ(sectors.read(HostSectorFile::SECTORS - 1, two), SectorResult::sector_not_found);
+  EXPECT_EQ(sectors.write(0, sector), SectorResult::write_protected);
+  if (!test::in_memory(dir.path())) {
+    EXPECT_EQ(test::cached_pages(file), 0u);
+  }
+  close(directory);
+}
+
+// Where a file system refuses O_DIRECT, the pages of each read leave the cache right after it.
+TEST(HostDisk, ReadsWithoutODirectLeaveNothingInTheCache) {
+  test::ScratchDirectory dir;
+  if (test::in_memory(dir.path())) GTEST_SKIP() << "the file system is memory";
+  const std::string path = dir / "plain.dat";
+  std::vector<uint8_t> bytes(16 * 1024, 'p');
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ASSERT_EQ(fdatasync(fd), 0);  // clean pages, still in the cache as any buffered transfer leaves them
+  ASSERT_EQ(test::cached_pages(path), 4u);
+  DirectReads reads(fd, DirectReads::Mode::drop_after_read);
+  ASSERT_EQ(reads.read(0, bytes), SectorResult::ok);
+  EXPECT_EQ(bytes, std::vector<uint8_t>(bytes.size(), 'p'));
+  EXPECT_EQ(test::cached_pages(path), 0u);
+  close(fd);
+}
+
+TEST(HostDisk, ASectorFileOfTheWrongSizeIsMadeAgain) {
+  test::ScratchDirectory dir;
+  const fs::path file = dir.path() / HostSectorFile::NAME;
+  { std::ofstream(file) << "short"; }
+  const int directory = open_directory(dir.path());
+  HostSectorFile sectors(directory);
+  EXPECT_EQ(fs::file_size(file), uint64_t{HostSectorFile::SECTORS} * HostSectorFile::SECTOR_BYTES);
+  std::vector<uint8_t> sector(HostSectorFile::SECTOR_BYTES);
+  ASSERT_EQ(sectors.read(5, sector), SectorResult::ok);
+  EXPECT_EQ(number_in(sector), 5u);
+  close(directory);
+}
+
+TEST(HostDisk, TheDiskUnderADirectoryIsItsBlockDeviceOrItsSectorFile) {
+  test::ScratchDirectory dir;
+  const int directory = open_directory(dir.path());
+  std::unique_ptr<SectorDevice> disk = open_host_disk(directory);
+  std::vector<uint8_t> sector(disk->sector_bytes());
+  ASSERT_GT(disk->total_sectors(), 1u);
+  ASSERT_EQ(disk->read_at(disk->total_sectors() - 1, sector), SectorResult::ok);
+  ASSERT_EQ(disk->read(0, sector), SectorResult::ok);
+  if (const auto* device = dynamic_cast<BlockDeviceSectors*>(disk.get())) {
+    struct stat st {};
+    ASSERT_EQ(fstat(directory, &st), 0);
+    EXPECT_EQ(block_device_of(st.st_dev), device->path());
+    // The first sector, the boot sector or partition table, is the same read through the cache.
+    std::vector<uint8_t> cached(sector.size());
+    const int fd = ::open(device->path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(pread(fd, cached.data(), cached.size(), 0), ssize_t(cached.size()));
+    close(fd);
+    EXPECT_EQ(sector, cached);
+  } else {
+    ASSERT_NE(dynamic_cast<HostSectorFile*>(disk.get()), nullptr);
+    EXPECT_EQ(number_in(sector), 0u);
+  }
+  StrideSectors view(std::move(disk));
+  EXPECT_LE(view.sector_count(), StrideSectors::MAX_SECTORS);
+  EXPECT_EQ(view.read(view.sector_count() - 1, sector), SectorResult::ok);
+  close(directory);
+}
+
+// A loop device of 4096-byte sectors over a file of known sectors, attached read-only and
+// detached when its last user closes it. Needs root; nothing is ever written to it.
+TEST(BlockDeviceSectors, ReadsTheDevicesLogicalSectorsDirect) {
+  test::ScratchDirectory dir;
+  const fs::path backing = dir.path() / "disk.img";
+  constexpr uint32_t SECTOR = 4096, SECTORS = 64;
+  {
+    std::ofstream out(backing, std::ios::binary);
+    for (uint32_t n = 0; n < SECTORS; ++n) {
+      std::vector<char> bytes(SECTOR, static_cast<char>(n));
+      out.write(bytes.data(), bytes.size());
+    }
+  }
+  const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  if (control < 0) GTEST_SKIP() << "no loop devices here";
+  const int number = ioctl(control, LOOP_CTL_GET_FREE);
+  close(control);
+  const std::string path = "/dev/loop" + std::to_string(number);
+  const int loop = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int file = ::open(backing.c_str(), O_RDONLY | O_CLOEXEC);
+  loop_config config{};
+  config.fd = static_cast<uint32_t>(file);
+  config.block_size = SECTOR;
+  config.info.lo_flags = LO_FLAGS_READ_ONLY | LO_FLAGS_AUTOCLEAR | LO_FLAGS_DIRECT_IO;
+  if (number < 0 || loop < 0 || ioctl(loop, LOOP_CONFIGURE, &config) != 0) {
+    if (loop >= 0) close(loop);
+    close(file);
+    GTEST_SKIP() << "cannot attach a loop device";
+  }
+  close(file);
+  {
+    BlockDeviceSectors device(path);
+    EXPECT_EQ(device.sector_bytes(), SECTOR);
+    EXPECT_EQ(device.total_sectors(), SECTORS);
+    EXPECT_TRUE(device.read_only());
+    std::vector<uint8_t> sectors(3 * SECTOR);
+    ASSERT_EQ(device.read(61, sectors), SectorResult::ok);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(sectors[i * SECTOR], 61 + i);
+      EXPECT_EQ(sectors[i * SECTOR + SECTOR - 1], 61 + i);
+    }
+    EXPECT_EQ(device.read(62, sectors), SectorResult::sector_not_found);
+    EXPECT_EQ(device.write(0, sectors), SectorResult::write_protected);
+  }
+  close(loop);
+  EXPECT_THROW(BlockDeviceSectors(backing.string()), std::system_error);  // a file is no block device
+}
+
+}  // namespace
+}  // namespace pc
