@@ -85,21 +85,21 @@ std::optional<std::string> host_entry(int directory, const DosName& name) {
   return found;
 }
 
-// The directory `parts` names, opened; PATH_NOT_FOUND when one on the way is missing or none.
-DosStatus open_directory(int root, std::span<const DosName> parts, Fd& out) {
-  Fd current(openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (current.get() < 0) return host_status(errno, HostTransfer::read);
+// The directory `parts` names: `fd` is the drive's root itself, or a descriptor that `owned`
+// keeps open. PATH_NOT_FOUND when one on the way is missing or no directory.
+DosStatus open_directory(int root, std::span<const DosName> parts, Fd& owned, int& fd) {
+  fd = root;
   for (const DosName& part : parts) {
-    const std::optional<std::string> host = host_entry(current.get(), part);
+    const std::optional<std::string> host = host_entry(fd, part);
     if (!host) return dos_failure(dos_error::PATH_NOT_FOUND);
-    Fd next(openat(current.get(), host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd next(openat(fd, host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (next.get() < 0) {
       const DosStatus s = host_status(errno, HostTransfer::read);
       return s.critical || s.error == dos_error::ACCESS_DENIED ? s : dos_failure(dos_error::PATH_NOT_FOUND);
     }
-    current = std::move(next);
+    owned = std::move(next);
+    fd = owned.get();
   }
-  out = std::move(current);
   return {};
 }
 
@@ -110,7 +110,7 @@ DosStatus open_regular(int directory, const std::string& name, int flags, mode_t
   if (fd.get() < 0) return host_status(errno, transfer);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_failure(dos_error::ACCESS_DENIED);
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd.get(), F_SETFL, 0);  // clears O_NONBLOCK, the only status flag it had
   out = std::move(fd);
   return {};
 }
@@ -143,19 +143,22 @@ DosStatus HostDirectoryFileSystem::create(const DosPathParts& path, uint8_t attr
                                           std::unique_ptr<DriveFile>& file) {
   if (DosStatus s = check_parts(path); !s.ok()) return s;
   if (attributes & VOLUME_OR_DIRECTORY) return dos_failure(dos_error::ACCESS_DENIED);
-  Fd directory;
-  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
+  Fd owned;
+  int directory = -1;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), owned, directory); !s.ok()) {
+    return s;
+  }
   Fd fd;
-  if (const std::optional<std::string> existing = host_entry(directory.get(), path.back())) {
+  if (const std::optional<std::string> existing = host_entry(directory, path.back())) {
     // DOS's create empties a file that is there, under whatever case the host gave its name.
-    if (!is_regular(directory.get(), *existing)) return dos_failure(dos_error::ACCESS_DENIED);
-    if (DosStatus s = open_regular(directory.get(), *existing, O_RDWR | O_TRUNC, 0, HostTransfer::write, fd); !s.ok()) {
+    if (!is_regular(directory, *existing)) return dos_failure(dos_error::ACCESS_DENIED);
+    if (DosStatus s = open_regular(directory, *existing, O_RDWR | O_TRUNC, 0, HostTransfer::write, fd); !s.ok()) {
       return s;
     }
   } else {
     const mode_t mode = (attributes & READ_ONLY_ATTRIBUTE) ? 0444 : 0666;
     if (DosStatus s =
-            open_regular(directory.get(), path.back().text, O_RDWR | O_CREAT | O_EXCL, mode, HostTransfer::write, fd);
+            open_regular(directory, path.back().text, O_RDWR | O_CREAT | O_EXCL, mode, HostTransfer::write, fd);
         !s.ok()) {
       return s;
     }
@@ -166,38 +169,50 @@ DosStatus HostDirectoryFileSystem::create(const DosPathParts& path, uint8_t attr
 
 DosStatus HostDirectoryFileSystem::open(const DosPathParts& path, OpenMode mode, std::unique_ptr<DriveFile>& file) {
   if (DosStatus s = check_parts(path); !s.ok()) return s;
-  Fd directory;
-  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
-  const std::optional<std::string> existing = host_entry(directory.get(), path.back());
-  if (!existing) return dos_failure(dos_error::FILE_NOT_FOUND);
+  Fd owned;
+  int directory = -1;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), owned, directory); !s.ok()) {
+    return s;
+  }
   const HostTransfer transfer = mode == OpenMode::read ? HostTransfer::read : HostTransfer::write;
   Fd fd;
-  if (DosStatus s = open_regular(directory.get(), *existing, open_flags(mode), 0, transfer, fd); !s.ok()) return s;
+  // The exact upper-case name, when the host has it, is the one DOS sees: no need to list.
+  DosStatus s = open_regular(directory, path.back().text, open_flags(mode), 0, transfer, fd);
+  if (s.error == dos_error::FILE_NOT_FOUND && !s.critical) {
+    const std::optional<std::string> existing = host_entry(directory, path.back());
+    if (!existing) return s;
+    s = open_regular(directory, *existing, open_flags(mode), 0, transfer, fd);
+  }
+  if (!s.ok()) return s;
   file = std::make_unique<HostFile>(fd.release(), mode, false);
   return {};
 }
 
 DosStatus HostDirectoryFileSystem::remove(const DosPathParts& path) {
   if (DosStatus s = check_parts(path); !s.ok()) return s;
-  Fd directory;
-  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), directory); !s.ok()) return s;
-  const std::optional<std::string> existing = host_entry(directory.get(), path.back());
+  Fd owned;
+  int directory = -1;
+  if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), owned, directory); !s.ok()) {
+    return s;
+  }
+  const std::optional<std::string> existing = host_entry(directory, path.back());
   if (!existing) return dos_failure(dos_error::FILE_NOT_FOUND);
   struct stat st {};
-  if (fstatat(directory.get(), existing->c_str(), &st, 0) != 0) {
+  if (fstatat(directory, existing->c_str(), &st, 0) != 0) {
     // A link the user left pointing at nothing: the link is what there is to delete.
-    if (fstatat(directory.get(), existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(directory, existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return host_status(errno, HostTransfer::write);
     }
   }
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return dos_failure(dos_error::ACCESS_DENIED);
-  if (unlinkat(directory.get(), existing->c_str(), 0) != 0) return host_status(errno, HostTransfer::write);
+  if (unlinkat(directory, existing->c_str(), 0) != 0) return host_status(errno, HostTransfer::write);
   return {};
 }
 
 bool HostDirectoryFileSystem::is_directory(const DosPathParts& path) {
-  Fd directory;
-  return open_directory(root_fd_, path, directory).ok();
+  Fd owned;
+  int directory = -1;
+  return open_directory(root_fd_, path, owned, directory).ok();
 }
 
 FreeSpace HostDirectoryFileSystem::free_space() {
