@@ -34,6 +34,9 @@ SectorResult sector_result_of_errno(int error) {
 DirectReads::DirectReads(int fd, Mode mode)
     : fd_(fd), mode_(mode), buffer_(static_cast<uint8_t*>(std::aligned_alloc(BUFFER_ALIGNMENT, CHUNK_BYTES))) {
   if (!buffer_) throw std::bad_alloc();
+  // Without O_DIRECT, read-ahead would bring in neighbouring sectors that the drop after a read
+  // does not reach, and a later read of them would come from memory.
+  if (mode_ == Mode::drop_after_read) posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
 }
 
 SectorResult DirectReads::read(uint64_t offset, std::span<uint8_t> out) {

@@ -78,19 +78,22 @@ TEST(HostDisk, TheSectorFileIsMadeOnceAndReadUncached) {
   close(directory);
 }
 
-// Where a file system refuses O_DIRECT, the pages of each read leave the cache right after it.
+// Where a file system refuses O_DIRECT, what a read brought into the cache leaves it right
+// after, read-ahead of the sectors beyond it included.
 TEST(HostDisk, ReadsWithoutODirectLeaveNothingInTheCache) {
   test::ScratchDirectory dir;
   if (test::in_memory(dir.path())) GTEST_SKIP() << "the file system is memory";
   const std::string path = dir / "plain.dat";
-  std::vector<uint8_t> bytes(16 * 1024, 'p');
+  std::vector<uint8_t> bytes(64 * 1024, 'p');
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  ASSERT_EQ(fdatasync(fd), 0);  // clean pages, still in the cache as any buffered transfer leaves them
-  ASSERT_EQ(test::cached_pages(path), 4u);
+  ASSERT_EQ(fdatasync(fd), 0);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ASSERT_EQ(test::cached_pages(path), 0u);
   DirectReads reads(fd, DirectReads::Mode::drop_after_read);
-  ASSERT_EQ(reads.read(0, bytes), SectorResult::ok);
-  EXPECT_EQ(bytes, std::vector<uint8_t>(bytes.size(), 'p'));
+  std::vector<uint8_t> sectors(16 * 1024);
+  ASSERT_EQ(reads.read(0, sectors), SectorResult::ok);
+  EXPECT_EQ(sectors, std::vector<uint8_t>(sectors.size(), 'p'));
   EXPECT_EQ(test::cached_pages(path), 0u);
   close(fd);
 }
