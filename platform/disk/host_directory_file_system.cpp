@@ -54,9 +54,9 @@ bool one_entry(const DosName& name) {
 
 // Every part of `path` a name of one entry: DOS's error 3 for any other.
 DosStatus check_parts(const DosPathParts& path) {
-  if (path.empty()) return dos_failure(dos_error::PATH_NOT_FOUND);
+  if (path.empty()) return error_status(dos_error::PATH_NOT_FOUND);
   for (const DosName& part : path) {
-    if (!one_entry(part)) return dos_failure(dos_error::PATH_NOT_FOUND);
+    if (!one_entry(part)) return error_status(dos_error::PATH_NOT_FOUND);
   }
   return {};
 }
@@ -91,11 +91,11 @@ DosStatus open_directory(int root, std::span<const DosName> parts, Fd& owned, in
   fd = root;
   for (const DosName& part : parts) {
     const std::optional<std::string> host = host_entry(fd, part);
-    if (!host) return dos_failure(dos_error::PATH_NOT_FOUND);
+    if (!host) return error_status(dos_error::PATH_NOT_FOUND);
     Fd next(openat(fd, host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (next.get() < 0) {
       const DosStatus s = host_status(errno, HostTransfer::read);
-      return s.critical || s.error == dos_error::ACCESS_DENIED ? s : dos_failure(dos_error::PATH_NOT_FOUND);
+      return s.critical || s.error == dos_error::ACCESS_DENIED ? s : error_status(dos_error::PATH_NOT_FOUND);
     }
     owned = std::move(next);
     fd = owned.get();
@@ -109,7 +109,7 @@ DosStatus open_regular(int directory, const std::string& name, int flags, mode_t
   Fd fd(openat(directory, name.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode));
   if (fd.get() < 0) return host_status(errno, transfer);
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_failure(dos_error::ACCESS_DENIED);
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return error_status(dos_error::ACCESS_DENIED);
   fcntl(fd.get(), F_SETFL, 0);  // clears O_NONBLOCK, the only status flag it had
   out = std::move(fd);
   return {};
@@ -142,7 +142,7 @@ HostDirectoryFileSystem::~HostDirectoryFileSystem() { close(root_fd_); }
 DosStatus HostDirectoryFileSystem::create(const DosPathParts& path, uint8_t attributes,
                                           std::unique_ptr<DriveFile>& file) {
   if (DosStatus s = check_parts(path); !s.ok()) return s;
-  if (attributes & VOLUME_OR_DIRECTORY) return dos_failure(dos_error::ACCESS_DENIED);
+  if (attributes & VOLUME_OR_DIRECTORY) return error_status(dos_error::ACCESS_DENIED);
   Fd owned;
   int directory = -1;
   if (DosStatus s = open_directory(root_fd_, std::span(path).first(path.size() - 1), owned, directory); !s.ok()) {
@@ -151,7 +151,7 @@ DosStatus HostDirectoryFileSystem::create(const DosPathParts& path, uint8_t attr
   Fd fd;
   if (const std::optional<std::string> existing = host_entry(directory, path.back())) {
     // DOS's create empties a file that is there, under whatever case the host gave its name.
-    if (!is_regular(directory, *existing)) return dos_failure(dos_error::ACCESS_DENIED);
+    if (!is_regular(directory, *existing)) return error_status(dos_error::ACCESS_DENIED);
     if (DosStatus s = open_regular(directory, *existing, O_RDWR | O_TRUNC, 0, HostTransfer::write, fd); !s.ok()) {
       return s;
     }
@@ -196,7 +196,7 @@ DosStatus HostDirectoryFileSystem::remove(const DosPathParts& path) {
     return s;
   }
   const std::optional<std::string> existing = host_entry(directory, path.back());
-  if (!existing) return dos_failure(dos_error::FILE_NOT_FOUND);
+  if (!existing) return error_status(dos_error::FILE_NOT_FOUND);
   struct stat st {};
   if (fstatat(directory, existing->c_str(), &st, 0) != 0) {
     // A link the user left pointing at nothing: the link is what there is to delete.
@@ -204,7 +204,7 @@ DosStatus HostDirectoryFileSystem::remove(const DosPathParts& path) {
       return host_status(errno, HostTransfer::write);
     }
   }
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return dos_failure(dos_error::ACCESS_DENIED);
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return error_status(dos_error::ACCESS_DENIED);
   if (unlinkat(directory, existing->c_str(), 0) != 0) return host_status(errno, HostTransfer::write);
   return {};
 }

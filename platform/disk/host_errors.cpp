@@ -19,14 +19,14 @@ DosStatus host_status(int error, HostTransfer transfer) {
     case ENOMEDIUM:
     case ESTALE:
     case ENOTCONN: return critical_status(CriticalError::not_ready);
-    case ENOENT: return dos_failure(dos_error::FILE_NOT_FOUND);
+    case ENOENT: return error_status(dos_error::FILE_NOT_FOUND);
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG: return dos_failure(dos_error::PATH_NOT_FOUND);
+    case ENAMETOOLONG: return error_status(dos_error::PATH_NOT_FOUND);
     case EMFILE:
-    case ENFILE: return dos_failure(dos_error::TOO_MANY_OPEN_FILES);
+    case ENFILE: return error_status(dos_error::TOO_MANY_OPEN_FILES);
     // EACCES, EPERM, a directory where a file was named, a busy file, a full directory.
-    default: return dos_failure(dos_error::ACCESS_DENIED);
+    default: return error_status(dos_error::ACCESS_DENIED);
   }
 }
 

@@ -3,9 +3,6 @@
 // is DOS error 5 (access denied), which the program sees as an ordinary failed call.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include "platform/disk/drive_file_system.h"
 
 namespace pc {
@@ -14,8 +11,5 @@ namespace pc {
 enum class HostTransfer { read, write };
 
 DosStatus host_status(int error, HostTransfer transfer);
-
-// A DOS error for the program, without a critical error.
-inline DosStatus dos_failure(uint16_t error) { return {error, std::nullopt}; }
 
 }  // namespace pc

@@ -29,7 +29,7 @@ HostFile::~HostFile() {
 
 DosStatus HostFile::read(std::span<uint8_t> out, uint16_t& done) {
   done = 0;
-  if (fd_ < 0 || mode_ == OpenMode::write || position_ < 0) return dos_failure(dos_error::ACCESS_DENIED);
+  if (fd_ < 0 || mode_ == OpenMode::write || position_ < 0) return error_status(dos_error::ACCESS_DENIED);
   out = out.first(std::min(out.size(), MAX_TRANSFER));
   while (done < out.size()) {
     const ssize_t n = pread(fd_, out.data() + done, out.size() - done, position_ + done);
@@ -47,7 +47,7 @@ DosStatus HostFile::read(std::span<uint8_t> out, uint16_t& done) {
 
 DosStatus HostFile::write(std::span<const uint8_t> in, uint16_t& done) {
   done = 0;
-  if (fd_ < 0 || mode_ == OpenMode::read || position_ < 0) return dos_failure(dos_error::ACCESS_DENIED);
+  if (fd_ < 0 || mode_ == OpenMode::read || position_ < 0) return error_status(dos_error::ACCESS_DENIED);
   changed_ = true;
   if (in.empty()) {
     if (ftruncate(fd_, position_) == 0 || disk_full(errno)) return {};
@@ -67,7 +67,7 @@ DosStatus HostFile::write(std::span<const uint8_t> in, uint16_t& done) {
 }
 
 DosStatus HostFile::seek(int32_t offset, SeekOrigin origin, uint32_t& position) {
-  if (fd_ < 0) return dos_failure(dos_error::INVALID_HANDLE);
+  if (fd_ < 0) return error_status(dos_error::INVALID_HANDLE);
   switch (origin) {
     case SeekOrigin::start: position_ = static_cast<uint32_t>(offset); break;  // CX:DX unsigned from the start
     case SeekOrigin::current: position_ += offset; break;
@@ -83,7 +83,7 @@ DosStatus HostFile::seek(int32_t offset, SeekOrigin origin, uint32_t& position) 
 }
 
 DosStatus HostFile::close() {
-  if (fd_ < 0) return dos_failure(dos_error::INVALID_HANDLE);
+  if (fd_ < 0) return error_status(dos_error::INVALID_HANDLE);
   DosStatus status;
   // Commit: the data reach the disk before the program goes on, as with DOS's close. Then
   // the clean pages leave the host's cache, so a later timed read of the file is a disk read.
