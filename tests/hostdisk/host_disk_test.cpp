@@ -175,11 +175,15 @@ TEST(BlockDeviceSectors, ReadsTheDevicesLogicalSectorsDirect) {
     EXPECT_EQ(device.total_sectors(), SECTORS);
     EXPECT_TRUE(device.read_only());
     std::vector<uint8_t> sectors(3 * SECTOR);
-    ASSERT_EQ(device.read(61, sectors), SectorResult::ok);
+    posix_fadvise(loop, 0, 0, POSIX_FADV_DONTNEED);
+    ASSERT_EQ(device.read(30, sectors), SectorResult::ok);
     for (uint32_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(sectors[i * SECTOR], 61 + i);
-      EXPECT_EQ(sectors[i * SECTOR + SECTOR - 1], 61 + i);
+      EXPECT_EQ(sectors[i * SECTOR], 30 + i);
+      EXPECT_EQ(sectors[i * SECTOR + SECTOR - 1], 30 + i);
     }
+    EXPECT_EQ(test::cached_pages(path, 30 * SECTOR / 4096, 3 * SECTOR / 4096), 0u);  // past the device's cache
+    ASSERT_EQ(device.read(61, sectors), SectorResult::ok);
+    EXPECT_EQ(sectors[2 * SECTOR], 63);
     EXPECT_EQ(device.read(62, sectors), SectorResult::sector_not_found);
     EXPECT_EQ(device.write(0, sectors), SectorResult::write_protected);
   }

@@ -20,8 +20,9 @@ inline bool in_memory(const std::string& path) {
   return statfs(path.c_str(), &info) == 0 && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
 }
 
-// How many of the file's pages are in the cache (mincore on a mapping, which loads none).
-inline size_t cached_pages(const std::string& path) {
+// How many of the file's (or block device's) pages from `first_page` on are in the cache
+// (mincore on a mapping, which loads none); all of them when `pages` is 0.
+inline size_t cached_pages(const std::string& path, size_t first_page = 0, size_t pages = 0) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   const off_t size = lseek(fd, 0, SEEK_END);
   void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
@@ -31,7 +32,9 @@ inline size_t cached_pages(const std::string& path) {
   std::vector<unsigned char> resident((size + page - 1) / page);
   mincore(map, size, resident.data());
   munmap(map, size);
-  return std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+  const auto begin = resident.begin() + std::min(first_page, resident.size());
+  const auto end = pages == 0 ? resident.end() : begin + std::min<size_t>(pages, resident.end() - begin);
+  return std::count_if(begin, end, [](unsigned char r) { return r & 1; });
 }
 
 }  // namespace test
