@@ -172,6 +172,47 @@ TEST_F(HostDirectoryDrive, NoNameReachesOutsideItsDirectory) {
   EXPECT_TRUE(fs::is_empty(host("sub")));
 }
 
+// Paths as programs pass them, parsed as DOS parses them, from the current directory SUB: what
+// parses stays inside the drive (".." stops at its root), what does not is refused before any
+// host call.
+TEST_F(HostDirectoryDrive, PathsProgramsPassStayInsideTheDrive) {
+  test::put_host_text(dir / "secret.txt", "secret");
+  fs::create_directory(host("sub"));
+  const DosPathParts current = parts({"SUB"});
+  const std::string paths[] = {"..\\..\\SECRET.TXT",
+                               "C:\\..\\..\\secret.txt",
+                               "/etc/passwd",
+                               "..\\..\\..\\etc\\passwd",
+                               std::string("SECRET.TXT\0.X", 13),
+                               "VERYLONGNAME.TXT",
+                               "..\\..\\OUT.TXT",
+                               "sub/../../../out.txt",
+                               "\\SUB\\..\\..\\X"};
+  int created = 0;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::optional<ParsedPath> parsed = parse_dos_path(path, current);
+    if (!parsed) continue;
+    std::unique_ptr<DriveFile> file;
+    if (drive.create(parsed->parts, 0, file).ok()) {
+      ++created;
+      EXPECT_TRUE(test::write_text(*file, "x").ok());
+      EXPECT_TRUE(file->close().ok());
+      EXPECT_TRUE(drive.open(parsed->parts, OpenMode::read, file).ok());
+      EXPECT_EQ(test::read_all(*file), "x");
+      EXPECT_TRUE(drive.remove(parsed->parts).ok());
+    }
+  }
+  EXPECT_EQ(created, 5);  // in the drive's root: SECRET.TXT twice, OUT.TXT twice, X
+  std::vector<std::string> outside;
+  for (const auto& e : fs::directory_iterator(dir.path())) outside.push_back(e.path().filename());
+  std::sort(outside.begin(), outside.end());
+  EXPECT_EQ(outside, (std::vector<std::string>{"drive", "secret.txt"}));
+  EXPECT_EQ(test::host_text(dir / "secret.txt"), "secret");
+  EXPECT_EQ(host_names(), (std::vector<std::string>{"sub"}));
+  EXPECT_TRUE(fs::is_empty(host("sub")));
+}
+
 TEST_F(HostDirectoryDrive, OnlyRegularFilesAreFiles) {
   fs::create_directory(host("dir"));
   ASSERT_EQ(mkfifo(host("pipe").c_str(), 0644), 0);
