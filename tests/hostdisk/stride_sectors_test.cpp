@@ -18,7 +18,7 @@ struct StrideCase {
   uint32_t view_sectors;
 };
 
-TEST(StrideSectors, ShowsADeviceAsAtMost65535SectorsASrideApart) {
+TEST(StrideSectors, ShowsADeviceAsAtMost65535SectorsAStrideApart) {
   const StrideCase cases[] = {
       {720, 1, 720},                       // a diskette: as it is
       {65535, 1, 65535},                   // the largest shown as it is
