@@ -53,7 +53,9 @@ DosStatus HostFile::write(std::span<const uint8_t> in, uint16_t& done) {
     if (ftruncate(fd_, position_) == 0 || disk_full(errno)) return {};
     return host_status(errno, HostTransfer::write);
   }
-  in = in.first(std::min(in.size(), MAX_TRANSFER));
+  // DOS's file pointer is 32 bits: a file ends at 4 GiB - 1 like a full disk.
+  in = in.first(
+      std::min({in.size(), MAX_TRANSFER, static_cast<size_t>(UINT32_MAX - std::min<int64_t>(position_, UINT32_MAX))}));
   DosStatus status;
   while (done < in.size()) {
     const ssize_t n = pwrite(fd_, in.data() + done, in.size() - done, position_ + done);
