@@ -87,6 +87,20 @@ TEST_F(HostDirectoryDrive, CreatesWritesReadsSeeksAndRemovesFiles) {
   EXPECT_EQ(drive.create(parts({"NODIR", "DATA.BIN"}), 0, file).error, dos_error::PATH_NOT_FOUND);
 }
 
+TEST_F(HostDirectoryDrive, AFileEndsWhereTheThirtyTwoBitFilePointerEnds) {
+  std::unique_ptr<DriveFile> file;
+  ASSERT_TRUE(drive.create(parts({"BIG.DAT"}), 0, file).ok());
+  uint32_t position = 0;
+  ASSERT_TRUE(file->seek(-2, SeekOrigin::start, position).ok());  // CX:DX = FFFFh:FFFEh
+  EXPECT_EQ(position, 0xFFFFFFFEu);
+  uint8_t bytes[4] = {1, 2, 3, 4};
+  uint16_t done = 0;
+  EXPECT_TRUE(file->write(bytes, done).ok());
+  EXPECT_EQ(done, 1);  // as on a full disk
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_EQ(fs::file_size(host("BIG.DAT")), 0xFFFFFFFFu);
+}
+
 TEST_F(HostDirectoryDrive, MatchesNamesWithoutRegardToCase) {
   fs::create_directory(host("sub"));
   test::put_host_text(host("sub/readme.txt"), "lower");
