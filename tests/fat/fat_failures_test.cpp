@@ -7,7 +7,7 @@
 
 #include "platform/disk/fat_file_system.h"
 #include "platform/disk/memory_sectors.h"
-#include "tests/fat/disk_images.h"
+#include "tests/support/disk_images.h"
 
 namespace {
 

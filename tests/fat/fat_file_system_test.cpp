@@ -6,7 +6,7 @@
 
 #include "platform/disk/fat_file_system.h"
 #include "platform/dos/dos_errors.h"
-#include "tests/fat/disk_images.h"
+#include "tests/support/disk_images.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/disk/image_sectors.h"
 #include "platform/disk/memory_sectors.h"
-#include "tests/fat/disk_images.h"
+#include "tests/support/disk_images.h"
 
 namespace {
 

@@ -20,6 +20,8 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ignored;
+    // A test may have taken the write permission away (a read-only drive).
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;

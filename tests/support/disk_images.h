@@ -11,21 +11,9 @@
 #include "platform/disk/dos_path.h"
 #include "platform/disk/drive_file_system.h"
 #include "platform/disk/fat_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace test {
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct CommandResult {
   int status = -1;

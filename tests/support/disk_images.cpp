@@ -1,4 +1,4 @@
-#include "tests/fat/disk_images.h"
+#include "tests/support/disk_images.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,18 +12,6 @@
 #include "platform/disk/image_sectors.h"
 
 namespace test {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kw-fat-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 CommandResult run_command(const std::string& command) {
   CommandResult result;
