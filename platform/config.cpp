@@ -99,6 +99,59 @@ void set_printer(PcConfig& config, const std::string& setting, const std::string
   throw refusal(setting, "is file:PATH, device:PATH or command:COMMAND", value);
 }
 
+// "dir:PATH", "image:PATH", "image:PATH,readonly", "device:PATH" or "none".
+std::optional<DriveBacking> drive_backing(const std::string& setting, const std::string& value) {
+  if (same_letters(value, "none")) return std::nullopt;
+  const std::string wants = "is dir:PATH, image:PATH, image:PATH,readonly, device:PATH or none";
+  const size_t colon = value.find(':');
+  if (colon == std::string::npos) throw refusal(setting, wants, value);
+  const std::string kind = value.substr(0, colon);
+  std::string path = trim(std::string_view(value).substr(colon + 1));
+  DriveBacking backing;
+  if (kind == "dir") {
+    backing.kind = DriveBacking::Kind::directory;
+  } else if (kind == "image") {
+    backing.kind = DriveBacking::Kind::image;
+    constexpr std::string_view READONLY = ",readonly";
+    if (path.size() >= READONLY.size() && path.compare(path.size() - READONLY.size(), READONLY.size(), READONLY) == 0) {
+      backing.read_only = true;
+      path = trim(std::string_view(path).substr(0, path.size() - READONLY.size()));
+    }
+  } else if (kind == "device") {
+    backing.kind = DriveBacking::Kind::device;
+    backing.read_only = true;
+  } else {
+    throw refusal(setting, wants, value);
+  }
+  if (path.empty()) throw refusal(setting, "wants a path after " + kind + ":", value);
+  backing.path = path;
+  return backing;
+}
+
+// "auto" (the disk under the current directory), "image:PATH", "device:PATH" or "none".
+std::optional<HardDiskBacking> hard_disk_backing(const std::string& setting, const std::string& value) {
+  if (same_letters(value, "none")) return std::nullopt;
+  if (same_letters(value, "auto")) return HardDiskBacking{};
+  for (const auto& [prefix, kind] : {std::pair{"image:", HardDiskBacking::Kind::image},
+                                     std::pair{"device:", HardDiskBacking::Kind::device}}) {
+    if (value.rfind(prefix, 0) != 0) continue;
+    const std::string path = trim(std::string_view(value).substr(std::strlen(prefix)));
+    if (path.empty()) throw refusal(setting, std::string("wants a path after ") + prefix, value);
+    return HardDiskBacking{kind, path};
+  }
+  throw refusal(setting, "is auto, image:PATH, device:PATH or none", value);
+}
+
+template <int N>
+void set_drive(PcConfig& c, const std::string& s, const std::string& v) {
+  c.drives[N] = drive_backing(s, v);
+}
+
+template <int N>
+void set_hard_disk(PcConfig& c, const std::string& s, const std::string& v) {
+  c.hard_disks[N] = hard_disk_backing(s, v);
+}
+
 // One row per setting, in the order the README lists them.
 struct Setting {
   const char* name;
@@ -123,6 +176,15 @@ constexpr Setting SETTINGS[] = {
      [](PcConfig& c, const std::string& s, const std::string& v) { c.ems_pages_in_use = number(s, v, EMS_MAX_PAGES); }},
     {"extended_kb", [](PcConfig& c, const std::string& s,
                        const std::string& v) { c.extended_kb = number(s, v, EXTENDED_MEMORY_MAX_KB); }},
+    {"drive_a", set_drive<0>},  {"drive_b", set_drive<1>},  {"drive_c", set_drive<2>},  {"drive_d", set_drive<3>},
+    {"drive_e", set_drive<4>},  {"drive_f", set_drive<5>},  {"drive_g", set_drive<6>},  {"drive_h", set_drive<7>},
+    {"drive_i", set_drive<8>},  {"drive_j", set_drive<9>},  {"drive_k", set_drive<10>}, {"drive_l", set_drive<11>},
+    {"drive_m", set_drive<12>}, {"drive_n", set_drive<13>}, {"drive_o", set_drive<14>}, {"drive_p", set_drive<15>},
+    {"drive_q", set_drive<16>}, {"drive_r", set_drive<17>}, {"drive_s", set_drive<18>}, {"drive_t", set_drive<19>},
+    {"drive_u", set_drive<20>}, {"drive_v", set_drive<21>}, {"drive_w", set_drive<22>}, {"drive_x", set_drive<23>},
+    {"drive_y", set_drive<24>}, {"drive_z", set_drive<25>},
+    {"hard_disk_1", set_hard_disk<0>},
+    {"hard_disk_2", set_hard_disk<1>},
 };
 
 const char* file_kind(mode_t mode) {

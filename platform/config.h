@@ -9,6 +9,7 @@
 // (`none`, `80286`, ...) are taken in any case. Every refusal names the setting and the value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,27 @@ enum class FrontendKind { automatic, terminal, none };
 // A configuration is a few dozen lines; anything larger is not one (a log, a disk image).
 inline constexpr size_t CONFIG_FILE_MAX_BYTES = 64 * 1024;
 
+// What stands behind a drive letter.
+struct DriveBacking {
+  enum class Kind { directory, image, device };
+  Kind kind = Kind::directory;
+  std::string path;
+  bool read_only = false;  // an image given with ",readonly"; a device always is
+  friend bool operator==(const DriveBacking&, const DriveBacking&) = default;
+};
+
+// What stands behind a hard disk of the fixed-disk BIOS.
+struct HardDiskBacking {
+  enum class Kind { disk_under_current_directory, image, device };
+  Kind kind = Kind::disk_under_current_directory;
+  std::string path;
+  friend bool operator==(const HardDiskBacking&, const HardDiskBacking&) = default;
+};
+
+inline constexpr int DRIVE_LETTERS = 26;
+inline constexpr int HARD_DISKS = 2;
+inline constexpr int DRIVE_C = 2;
+
 struct PcConfig {
   FrontendKind frontend = FrontendKind::automatic;  // terminal when standard output is one
   AdapterType adapter = AdapterType::colour;
@@ -38,6 +60,15 @@ struct PcConfig {
   uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager
   uint32_t ems_pages_in_use = 0;                // pages other programs already hold
   uint32_t extended_kb = DEFAULT_EXTENDED_KB;   // above 1 MB; 0: none
+  // Drives A: to Z:; none: no such drive. C: is the current directory.
+  std::array<std::optional<DriveBacking>, DRIVE_LETTERS> drives = [] {
+    std::array<std::optional<DriveBacking>, DRIVE_LETTERS> d;
+    d[DRIVE_C] = DriveBacking{DriveBacking::Kind::directory, ".", false};
+    return d;
+  }();
+  // Hard disks 1 and 2 (BIOS drives 80h, 81h); none: not installed. The first is the disk that
+  // holds the current directory.
+  std::array<std::optional<HardDiskBacking>, HARD_DISKS> hard_disks = {HardDiskBacking{}, std::nullopt};
 };
 
 struct ConfigError : std::runtime_error {
