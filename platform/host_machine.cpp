@@ -3,6 +3,7 @@
 #include "platform/devices/host_printer.h"
 #include "platform/exec/host_launcher.h"
 #include "platform/frontend/host_console.h"
+#include "platform/disk/configured_drives.h"
 #include "platform/machine_devices.h"
 
 namespace pc {
@@ -13,9 +14,9 @@ namespace pc {
 // draws them.
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
-  host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>());
+  host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>(),
+                                    std::make_unique<HostClock>(), host_hard_disk);
   Machine& m = host.machine;
-  m.clock = std::make_unique<HostClock>();
   m.printer = host_printer(config.printer);
   m.processor = host_processor(config.engine, config.processor, config.coprocessor);
   m.launcher = host_program_launcher();

@@ -5,6 +5,7 @@
 
 #include "platform/bios/bios_data_area.h"
 #include "platform/bios/service_stubs.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_program.h"
 #include "platform/frontend/display.h"
@@ -75,6 +76,7 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
   } catch (const ProgramExit& exit) {
     status = exit.status;
   }
+  dos_close_program_files(*this, image.psp);
   memory().write_far(4u * 0x23, parent_break);
   memory().write_far(4u * 0x24, parent_critical_error);
   std::erase_if(program_handlers_, [&](const ProgramHandler& h) { return h.owner_psp == image.psp; });

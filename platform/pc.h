@@ -5,6 +5,7 @@
 // 16-bit routines on the PC's processor engine. The platform never knows which program runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/cpu/engine.h"
 #include "platform/cpu/regs.h"
 #include "platform/devices/clock.h"
+#include "platform/disk/drive_file_system.h"
+#include "platform/disk/hard_disk.h"
 #include "platform/devices/ems_board.h"
 #include "platform/devices/extended_memory.h"
 #include "platform/devices/keyboard.h"
@@ -55,6 +58,10 @@ struct Machine {
   std::unique_ptr<Printer> printer;
   std::unique_ptr<Frontend> frontend;
   Processor processor;
+  // Drives A: to Z: (none where the letter names no drive).
+  std::array<std::unique_ptr<DriveFileSystem>, 26> drives;
+  // Hard disks 1 and 2 of the fixed-disk BIOS (drives 80h, 81h); the second only with a first.
+  std::array<std::unique_ptr<HardDisk>, 2> hard_disks;
   // Finds and runs the programs that DOS's load-and-execute starts. None: every start fails
   // as for a missing file.
   std::unique_ptr<ProgramLauncher> launcher;
@@ -98,6 +105,11 @@ class Pc : public InterruptSink {
   ExtendedMemory& extended_memory() { return *machine_.extended_memory; }
   Engine& engine() { return *engine_; }
   ProgramLauncher* launcher() { return machine_.launcher.get(); }
+  // The drive of DOS drive number `number` (0 = A:); null when there is none.
+  HardDisk* hard_disk(uint8_t index) { return index < machine_.hard_disks.size() ? machine_.hard_disks[index].get() : nullptr; }
+  // Puts a disk into drive `number`, as a diskette is changed: what was there goes.
+  void insert_drive(uint8_t number, std::unique_ptr<DriveFileSystem> drive) { machine_.drives.at(number) = std::move(drive); }
+  DriveFileSystem* drive(uint8_t number) { return number < machine_.drives.size() ? machine_.drives[number].get() : nullptr; }
   DosState& dos() { return dos_; }
   int redirected_stdout_fd() const { return machine_.redirected_stdout_fd; }
 

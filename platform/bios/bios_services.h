@@ -11,6 +11,7 @@ void bios_print_screen(Pc& pc, Regs& r);  // INT 05h
 void bios_video(Pc& pc, Regs& r);         // INT 10h
 void bios_equipment(Pc& pc, Regs& r);     // INT 11h
 void bios_memory_size(Pc& pc, Regs& r);   // INT 12h
+void bios_fixed_disk(Pc& pc, Regs& r);    // INT 13h
 void bios_keyboard(Pc& pc, Regs& r);      // INT 16h
 void bios_time(Pc& pc, Regs& r);          // INT 1Ah
 

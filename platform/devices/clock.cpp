@@ -16,16 +16,24 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 
 }  // namespace
 
-DosDate Clock::date() {
-  const sys_days day{days{floor_div(now_us(ClockReading::date), US_PER_DAY)}};
+DosDate Clock::date() { return date_at(now_us(ClockReading::date)); }
+
+DosTime Clock::time() { return time_at(now_us(ClockReading::time)); }
+
+std::pair<DosDate, DosTime> Clock::file_stamp() {
+  const int64_t us = now_us(ClockReading::file_stamp);
+  return {date_at(us), time_at(us)};
+}
+
+DosDate Clock::date_at(int64_t us) {
+  const sys_days day{days{floor_div(us, US_PER_DAY)}};
   const std::chrono::year_month_day ymd{day};
   const std::chrono::weekday wd{day};
   return DosDate{static_cast<uint16_t>(int(ymd.year())), static_cast<uint8_t>(unsigned(ymd.month())),
                  static_cast<uint8_t>(unsigned(ymd.day())), static_cast<uint8_t>(wd.c_encoding())};
 }
 
-DosTime Clock::time() {
-  const int64_t us = now_us(ClockReading::time);
+DosTime Clock::time_at(int64_t us) {
   const int64_t of_day = us - floor_div(us, US_PER_DAY) * US_PER_DAY;
   const int64_t hundredths = of_day / 10'000;
   return DosTime{static_cast<uint8_t>(hundredths / 360'000), static_cast<uint8_t>(hundredths / 6000 % 60),
@@ -78,7 +86,7 @@ void VirtualClock::set(DosDate d, DosTime t) {
 int64_t VirtualClock::source_us(ClockReading reading) {
   if (observer_) observer_(reading);
   const int64_t now = now_us_;
-  now_us_ += step_us_;
+  if (reading != ClockReading::file_stamp) now_us_ += step_us_;
   return now;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace pc {
 
@@ -27,7 +28,7 @@ struct DosTime {
 inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 
 // What a reading of the clock is for.
-enum class ClockReading { date, time, ticks, setting };
+enum class ClockReading { date, time, ticks, setting, file_stamp };
 
 class Clock {
  public:
@@ -36,6 +37,9 @@ class Clock {
   DosDate date();
   DosTime time();
   uint32_t ticks_since_midnight();
+  // The date and time a file system stamps on a file it writes now: one reading of the clock that
+  // is not the program's own (a virtual clock does not step for it).
+  std::pair<DosDate, DosTime> file_stamp();
 
   // Both return false for a value DOS would refuse (month 13, 25 o'clock, ...).
   bool set_date(DosDate d);
@@ -51,6 +55,8 @@ class Clock {
   virtual int64_t source_us(ClockReading reading) = 0;
 
  private:
+  static DosDate date_at(int64_t us);
+  static DosTime time_at(int64_t us);
   int64_t now_us(ClockReading reading) { return source_us(reading) + offset_us_; }
   int64_t offset_us_ = 0;
 };

@@ -216,7 +216,9 @@ bool HostDirectoryFileSystem::is_directory(const DosPathParts& path) {
 }
 
 FreeSpace HostDirectoryFileSystem::free_space() {
-  const uint32_t sector_bytes = sectors().sector_bytes();
+  // Free space is a count of bytes: it needs no sectors, so asking for it never makes the drive's
+  // sector file. Until the sectors are open, they are taken to be of 512 bytes.
+  const uint32_t sector_bytes = sectors_ ? sectors_->sector_bytes() : 512;
   struct statvfs vfs {};
   if (fstatvfs(root_fd_, &vfs) != 0) return {1, 0, static_cast<uint16_t>(sector_bytes), 0};
   return host_free_space(uint64_t{vfs.f_blocks} * vfs.f_frsize, uint64_t{vfs.f_bavail} * vfs.f_frsize, sector_bytes);

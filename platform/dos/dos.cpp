@@ -1,4 +1,5 @@
 // INT 21h: the DOS function dispatcher.
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exec.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
@@ -12,6 +13,12 @@ void dos_service(Pc& pc, Regs& r) {
   if (function >= 0x3C && function <= 0x46) return dos_handle_services(pc, r);
   if (function >= 0x48 && function <= 0x4A) return dos_memory_services(pc, r);
   switch (function) {
+    case 0x0E:  // select disk
+    case 0x19:  // current disk
+    case 0x29:  // parse file name
+    case 0x32:  // drive parameter block
+    case 0x36:  // free disk space
+      return dos_drive_services(pc, r);
     case 0x00:  // terminate program
       pc.terminate(0);
     case 0x25:  // set interrupt vector

@@ -50,13 +50,14 @@ void write_to_screen(Pc& pc, uint8_t ch) {
   bios_teletype(pc, ch);
 }
 
+
+}  // namespace
+
 void dos_break(Pc& pc) {
   dos_console_write(pc, "^C\r\n");
   Regs r = pc.program_regs();
   pc.interrupt(0x23, r);
 }
-
-}  // namespace
 
 void dos_console_write(Pc& pc, uint8_t ch) {
   const char c = static_cast<char>(ch);

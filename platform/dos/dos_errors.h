@@ -23,5 +23,6 @@ inline constexpr uint16_t INVALID_DRIVE = 15;
 inline constexpr uint16_t CURRENT_DIRECTORY = 16;  // removing the current directory
 inline constexpr uint16_t NOT_SAME_DEVICE = 17;
 inline constexpr uint16_t NO_MORE_FILES = 18;
+inline constexpr uint16_t FAIL_ON_CRITICAL_ERROR = 83;  // the critical-error handler answered "fail"
 
 }  // namespace pc::dos_error

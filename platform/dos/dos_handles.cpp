@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
 
@@ -79,28 +80,70 @@ std::optional<uint8_t> device_named(Pc& pc, std::string_view path) {
   return std::nullopt;
 }
 
-void open_handle(Pc& pc, Regs& r) {
-  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
-  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
-  const std::optional<uint8_t> number = device_named(pc, path);
-  if (!number) return dos_fail(r, dos_error::FILE_NOT_FOUND);
+// The handle table's number for `handle`; none for a handle the program does not have open.
+std::optional<uint8_t> number_of_handle(Pc& pc, uint16_t handle) {
+  if (handle >= handle_count(pc)) return std::nullopt;
+  const uint8_t number = pc.memory().read8(handle_entry(pc, handle));
+  if (number == CLOSED) return std::nullopt;
+  return number;
+}
+
+OpenFile* file_of_handle(Pc& pc, uint16_t handle) {
+  const std::optional<uint8_t> number = number_of_handle(pc, handle);
+  return number ? dos_open_file_of(pc, *number) : nullptr;
+}
+
+// Puts `number` into the program's first free handle: AX the handle. A file that finds no free
+// handle is closed again.
+void give_handle(Pc& pc, Regs& r, uint8_t number) {
   for (uint16_t handle = 0; handle < handle_count(pc); ++handle) {
     if (pc.memory().read8(handle_entry(pc, handle)) != CLOSED) continue;
-    pc.memory().write8(handle_entry(pc, handle), *number);
+    pc.memory().write8(handle_entry(pc, handle), number);
     dos_ok(r);
     r.ax = handle;
     return;
   }
+  if (dos_open_file_of(pc, number)) {
+    Regs closing = r;
+    dos_close_file(pc, number, closing);
+  }
   dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);
 }
 
+void create_handle(Pc& pc, Regs& r) {
+  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
+  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
+  if (const std::optional<uint8_t> file = dos_create_file(pc, r)) give_handle(pc, r, *file);
+}
+
+void open_handle(Pc& pc, Regs& r) {
+  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
+  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
+  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
+  if (const std::optional<uint8_t> file = dos_open_file(pc, r)) give_handle(pc, r, *file);
+}
+
 void close_handle(Pc& pc, Regs& r) {
+  const std::optional<uint8_t> number = number_of_handle(pc, r.bx);
+  if (!number) return dos_fail(r, dos_error::INVALID_HANDLE);
+  if (dos_open_file_of(pc, *number)) {
+    pc.memory().write8(handle_entry(pc, r.bx), CLOSED);
+    return dos_close_file(pc, *number, r);
+  }
   if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
   if (r.bx >= STANDARD_HANDLES) pc.memory().write8(handle_entry(pc, r.bx), CLOSED);  // the standard devices stay open
   dos_ok(r);
 }
 
+void seek_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_seek_file(pc, *file, r);
+  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
+  dos_ok(r);  // a device has no position: it stays at 0
+  r.ax = r.dx = 0;
+}
+
 void write_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_write_file(pc, *file, r);
   const std::optional<Device> device = device_of_handle(pc, r.bx);
   if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   std::string data(r.cx, '\0');
@@ -139,6 +182,7 @@ void read_console(Pc& pc, Regs& r) {
 }
 
 void read_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_read_file(pc, *file, r);
   const std::optional<Device> device = device_of_handle(pc, r.bx);
   if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   switch (*device) {
@@ -157,6 +201,8 @@ void read_handle(Pc& pc, Regs& r) {
 
 void dos_handle_services(Pc& pc, Regs& r) {
   switch (r.ah()) {
+    case 0x3C:  // create or truncate the file DS:DX with attributes CX: AX = handle
+      return create_handle(pc, r);
     case 0x3D:  // open a file or device DS:DX with access mode AL: AX = handle
       return open_handle(pc, r);
     case 0x3E:  // close handle BX
@@ -165,7 +211,11 @@ void dos_handle_services(Pc& pc, Regs& r) {
       return read_handle(pc, r);
     case 0x40:  // write CX bytes from DS:DX to handle BX: AX = bytes written
       return write_handle(pc, r);
-    default:  // 3Ch, 41h-46h
+    case 0x41:  // delete the file DS:DX
+      return dos_delete_file(pc, r);
+    case 0x42:  // move handle BX's pointer by CX:DX from origin AL: DX:AX = the new position
+      return seek_handle(pc, r);
+    default:  // 43h-46h
       return dos_unserved_function(r);
   }
 }

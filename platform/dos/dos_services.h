@@ -17,6 +17,7 @@ inline constexpr uint8_t BREAK_EXIT_STATUS = 130;
 void dos_terminate(Pc& pc, Regs& r);      // INT 20h: end the program (dos_terminate.cpp)
 void dos_service(Pc& pc, Regs& r);        // INT 21h: the dispatcher (dos.cpp)
 void dos_default_break(Pc& pc, Regs& r);  // INT 23h as DOS installs it: end the program (dos_break.cpp)
+void dos_absolute_read(Pc& pc, Regs& r);  // INT 25h (dos_absolute_read.cpp)
 // The answer to a function number this DOS does not serve: a failure, never "done" (dos.cpp).
 void dos_unserved_function(Regs& r);
 
@@ -27,13 +28,15 @@ void dos_console_write(Pc& pc, std::string_view s);  // a run of them
 // a break, which prints "^C" and calls INT 23h.
 uint8_t dos_console_read(Pc& pc, bool check_break);
 void dos_check_break(Pc& pc, uint8_t ch);
+// The break: "^C" on the console, then the program's break handler (INT 23h).
+void dos_break(Pc& pc);
 void dos_console_services(Pc& pc, Regs& r);  // functions 01h-0Ch
 void dos_buffered_input(Pc& pc, Regs& r);    // function 0Ah (dos_line_input.cpp)
 
 void dos_clock_services(Pc& pc, Regs& r);    // functions 2Ah-2Dh (dos_clock.cpp)
 void dos_memory_services(Pc& pc, Regs& r);   // functions 48h-4Ah (dos_memory_services.cpp)
 void dos_process_services(Pc& pc, Regs& r);  // functions 25h, 35h, 4Ch, 4Dh, 62h (dos_process.cpp)
-void dos_handle_services(Pc& pc, Regs& r);   // functions 3Ch-46h (dos_handles.cpp)
+void dos_handle_services(Pc& pc, Regs& r);   // functions 3Ch-46h (dos_handles.cpp, dos_files.cpp)
 
 // Sets the carry flag and AX to the error code, or clears it.
 inline void dos_fail(Regs& r, uint16_t error) {

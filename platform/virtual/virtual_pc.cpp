@@ -15,14 +15,21 @@ Device* install(Slot& slot, std::unique_ptr<Device> device) {
   return kept;
 }
 
+// The virtual PC's hard disk when the configuration names none: a 20 MB disk of the AT's time,
+// 615 cylinders of 4 heads and 17 sectors, its seeks timed on the virtual clock.
+constexpr DiskGeometry VIRTUAL_HARD_DISK{615, 4, 17};
+
 }  // namespace
 
 // What is in the virtual PC: a clock that stands still, scripted keys, a printer that keeps its
 // bytes, the interpreter, and the programs of a table run in-process.
 VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
     : pc_([&] {
-        Machine m = configured_devices(config, std::make_unique<Memory>());
-        clock_ = install(m.clock, std::make_unique<VirtualClock>());
+        auto clock = std::make_unique<VirtualClock>();
+        clock_ = clock.get();
+        Machine m = configured_devices(config, std::make_unique<Memory>(), std::move(clock), [this] {
+          return std::make_unique<VirtualHardDisk>(VIRTUAL_HARD_DISK, *clock_, VirtualHardDisk::SeekTimes{});
+        });
         keys_ = install(m.keys, std::make_unique<ScriptKeys>());
         printer_ = install(m.printer, std::make_unique<CapturePrinter>());
         programs_ = install(m.launcher, std::make_unique<ProgramTable>());

@@ -1,0 +1,97 @@
+#include "platform/disk/configured_drives.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/disk/block_device_sectors.h"
+#include "platform/disk/fat_file_system.h"
+#include "platform/disk/host_directory_file_system.h"
+#include "platform/disk/host_disk.h"
+#include "platform/disk/image_sectors.h"
+
+namespace pc {
+
+namespace {
+
+std::string drive_setting(int number) { return std::string("drive_") + static_cast<char>('a' + number); }
+std::string hard_disk_setting(int index) { return "hard_disk_" + std::to_string(index + 1); }
+
+ConfigError cannot_open(const std::string& setting, const std::string& path, const std::string& why) {
+  return ConfigError("setting '" + setting + "': cannot open '" + path + "': " + why);
+}
+
+std::unique_ptr<SectorDevice> open_sectors(const std::string& setting, const std::string& path, bool read_only) {
+  std::string error;
+  std::unique_ptr<ImageSectors> sectors = ImageSectors::open(path, read_only, error);
+  if (!sectors) throw cannot_open(setting, path, error);
+  return sectors;
+}
+
+}  // namespace
+
+std::unique_ptr<DriveFileSystem> open_drive(int number, const DriveBacking& backing, Clock& clock) {
+  const std::string setting = drive_setting(number);
+  if (backing.kind == DriveBacking::Kind::directory) {
+    try {
+      return std::make_unique<HostDirectoryFileSystem>(backing.path);
+    } catch (const std::system_error& e) {
+      throw cannot_open(setting, backing.path, e.code().message());
+    }
+  }
+  std::string error;
+  auto file_system = FatFileSystem::mount(
+      open_sectors(setting, backing.path, backing.read_only),
+      [&clock] {
+        const auto [date, time] = clock.file_stamp();
+        return fat_stamp(date, time);
+      },
+      error);
+  if (!file_system) throw cannot_open(setting, backing.path, error);
+  return file_system;
+}
+
+std::unique_ptr<HardDisk> open_hard_disk(int index, const HardDiskBacking& backing) {
+  const std::string setting = hard_disk_setting(index);
+  if (backing.kind == HardDiskBacking::Kind::device) {
+    try {
+      return std::make_unique<SectorHardDisk>(std::make_unique<BlockDeviceSectors>(backing.path));
+    } catch (const std::system_error& e) {
+      throw cannot_open(setting, backing.path, e.code().message());
+    }
+  }
+  return std::make_unique<SectorHardDisk>(open_sectors(setting, backing.path, true));
+}
+
+namespace {
+
+// The disk under the current directory, found when a program first asks the BIOS about it: most
+// programs never do, and finding it may mean making a sector file of its own.
+class DiskUnderCurrentDirectory : public HardDisk {
+ public:
+  DiskGeometry geometry() const override { return disk().geometry(); }
+  SectorResult seek(uint16_t cylinder) override { return disk().seek(cylinder); }
+
+ private:
+  HardDisk& disk() const {
+    if (!disk_) {
+      const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (directory < 0) throw std::system_error(errno, std::generic_category(), "the current directory");
+      std::unique_ptr<SectorDevice> device = open_host_disk(directory);
+      ::close(directory);
+      disk_ = std::make_unique<SectorHardDisk>(std::move(device));
+    }
+    return *disk_;
+  }
+
+  mutable std::unique_ptr<HardDisk> disk_;
+};
+
+}  // namespace
+
+std::unique_ptr<HardDisk> host_hard_disk() { return std::make_unique<DiskUnderCurrentDirectory>(); }
+
+}  // namespace pc

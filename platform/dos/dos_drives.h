@@ -1,0 +1,33 @@
+// DOS's drives: the current drive and directories, path names resolved onto a drive, and the
+// functions that ask about a drive (0Eh, 19h, 29h, 32h, 36h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cpu/regs.h"
+#include "platform/disk/dos_path.h"
+
+namespace pc {
+
+class Pc;
+class DriveFileSystem;
+
+struct ResolvedPath {
+  uint8_t drive = 0;  // 0 = A:
+  DriveFileSystem* file_system = nullptr;
+  DosPathParts parts;  // from the drive's root
+};
+
+// The drive and parts a program's path names, against the drive's current directory; 0, or the
+// DOS error: path not found for a name that is not 8.3 or a drive that does not exist.
+uint16_t dos_resolve_path(Pc& pc, std::string_view path, ResolvedPath& resolved);
+
+void dos_drive_services(Pc& pc, Regs& r);  // functions 0Eh, 19h, 29h, 32h, 36h
+
+// Where DOS keeps the drive parameter blocks that function 32h points to: one of DPB_BYTES per
+// drive, in DOS's own data below the first memory block.
+inline constexpr uint16_t DPB_SEGMENT = 0x0060;
+inline constexpr uint16_t DPB_BYTES = 0x20;
+
+}  // namespace pc
