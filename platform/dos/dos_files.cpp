@@ -15,9 +15,9 @@ namespace {
 
 constexpr size_t MAX_PATH = 128;
 constexpr uint8_t ACCESS_MODE_MASK = 0x07;  // 0 read, 1 write, 2 both; the sharing bits are free
-// Ctrl-C is looked for at every 32nd file call: often enough for a person, rarely enough that a
-// timed loop's calls stay the disk's (one look at the keyboard is a system call on the host).
-constexpr uint32_t BREAK_CHECK_CALLS = 32;
+// Ctrl-C is looked for at every 256th file call: often enough for a person (a pass makes thousands
+// of calls a second), rarely enough that a timed loop stays the disk's (one look is a system call).
+constexpr uint32_t BREAK_CHECK_CALLS = 256;
 
 std::string path_at(Pc& pc, uint16_t segment, uint16_t offset) { return pc.memory().read_string({segment, offset}, MAX_PATH); }
 
