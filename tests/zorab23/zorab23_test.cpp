@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/random.h"
 #include "platform/disk/fat_file_system.h"
+#include "record_orders.h"
 #include "platform/disk/image_sectors.h"
 #include "platform/virtual/virtual_pc.h"
 #include "tests/support/disk_images.h"
@@ -59,7 +63,7 @@ TEST(Zorab23, OnePassTimesEachOperationOnceAndLeavesNoFile) {
   DirectoryDrive c;
   pc::VirtualPc vpc(c.config());
   vpc.clock().set_step_per_reading_us(1'000'000);
-  vpc.keys().type("#9c1");  // '#' is no drive, '9' neither; a lower-case letter is taken
+  vpc.keys().type("#9qc1");  // '#' and '9' are no drive letters, Q names no drive; c is C:
   ASSERT_EQ(run(vpc), zorab23::EXIT_DONE);
   const int r = row_showing(vpc, result_row(LABELS[0], ONE_SECOND, ONE_SECOND));
   EXPECT_GE(row_showing(vpc, "\t\tEnter disk drive to test:    C:"), 0);
@@ -187,6 +191,31 @@ TEST(Zorab23, TheScratchNameComesFromTheClockAndAvoidsAFileThatExists) {
     EXPECT_EQ(created.front(), taken ? "C:\\KWa03106" : "C:\\KW003106");
     EXPECT_EQ(std::filesystem::exists(c.c_drive.path() / "KW003106"), taken);
   }
+}
+
+// The record orders as the generator (seed 1) draws them: ORDER_512 begins with the first 47
+// draws modulo 512 and holds 316 different records, none below 4, 212 six times, 153 and 467
+// five times; ORDER_64 is each record once, in the order of first appearance modulo 64.
+TEST(Zorab23RecordOrders, AreTheGeneratorsDrawsAsStored) {
+  kw::RandomGenerator random;
+  std::vector<uint16_t> draws;
+  for (int k = 0; k < 5000; ++k) draws.push_back(random.draw());
+  for (int k = 0; k < 47; ++k) EXPECT_EQ(zorab23::ORDER_512[k], draws[k] % 512) << k;
+  const std::vector<uint16_t> last(zorab23::ORDER_512.end() - 8, zorab23::ORDER_512.end());
+  EXPECT_EQ(last, (std::vector<uint16_t>{202, 367, 213, 207, 467, 417, 149, 462}));
+  std::map<uint16_t, int> times;
+  for (const uint16_t r : zorab23::ORDER_512) ++times[r];
+  EXPECT_EQ(times.size(), 316u);
+  EXPECT_EQ(times.begin()->first, 4);
+  EXPECT_EQ(times.rbegin()->first < 512, true);
+  EXPECT_EQ(times[212], 6);
+  EXPECT_EQ(times[153], 5);
+  EXPECT_EQ(times[467], 5);
+  std::vector<uint16_t> first_seen;
+  for (const uint16_t d : draws) {
+    if (std::find(first_seen.begin(), first_seen.end(), d % 64) == first_seen.end()) first_seen.push_back(d % 64);
+  }
+  EXPECT_EQ(std::vector<uint16_t>(zorab23::ORDER_64.begin(), zorab23::ORDER_64.end()), first_seen);
 }
 
 }  // namespace
