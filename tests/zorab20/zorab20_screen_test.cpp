@@ -13,6 +13,7 @@
 
 #include "common/random.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/timed_spans.h"
 #include "program_data.h"
 #include "record_table.h"
@@ -90,21 +91,7 @@ Outcome run(const Scenario& scenario) {
   return run(vpc, scenario);
 }
 
-// Text as DOS puts it on the screen from column 0: tabs to the next multiple of eight, and the
-// row padded to 80 columns.
-std::string row(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\t') {
-      do out += ' ';
-      while (out.size() % 8 != 0);
-    } else {
-      out += c;
-    }
-  }
-  out.resize(80, ' ');
-  return out;
-}
+std::string row(const std::string& text) { return kw_test::screen_row(text); }
 
 std::vector<std::string> rows_above_inventory() {
   return {
