@@ -30,6 +30,13 @@ uint16_t word_at(const std::array<uint8_t, BDA_BYTES>& bytes, uint16_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
 
+// The BIOS lays its text pages on 2K or 4K boundaries (a page of 40x25 or 80x25 cells rounded
+// up), so page 1 of 80x25 starts at offset 1000h; a graphics mode has one page of 16K.
+uint16_t page_bytes(const ModeInfo& info) {
+  if (!info.text) return 0x4000;
+  return info.columns == 40 ? 0x0800 : 0x1000;
+}
+
 ModeInfo mode_info(uint8_t mode) {
   switch (mode) {
     case 0: return {40, true, 0x2C};   // 40x25 text, colour burst off
@@ -56,7 +63,7 @@ void VideoAdapter::set_mode(uint8_t mode) {
   const ModeInfo info = mode_info(mode);
   set_bda8(bda::VIDEO_MODE, mode);
   set_bda16(bda::COLUMNS, info.columns);
-  set_bda16(bda::PAGE_SIZE, info.text ? static_cast<uint16_t>(info.columns * ROWS * 2) : 0x4000);
+  set_bda16(bda::PAGE_SIZE, page_bytes(info));
   set_bda16(bda::PAGE_START, 0);
   for (uint8_t page = 0; page < 8; ++page) set_cursor(page, {0, 0});
   set_bda16(bda::CURSOR_TYPE, type_ == AdapterType::monochrome ? 0x0B0C : 0x0607);
@@ -81,8 +88,10 @@ bool VideoAdapter::colour_burst() const { return (bda8(bda::MODE_CONTROL) & 0x04
 int VideoAdapter::columns() const { return bda16(bda::COLUMNS); }
 uint8_t VideoAdapter::active_page() const { return bda8(bda::ACTIVE_PAGE); }
 
+// The colour adapter's 16K hold eight pages of 40x25 or four of 80x25; the monochrome adapter's
+// 4K hold one.
 void VideoAdapter::set_active_page(uint8_t page) {
-  const uint8_t pages = columns() == 40 ? 8 : 4;
+  const uint8_t pages = type_ == AdapterType::monochrome ? 1 : columns() == 40 ? 8 : 4;
   if (!is_text_mode() || page >= pages) return;
   set_bda8(bda::ACTIVE_PAGE, page);
   set_bda16(bda::PAGE_START, static_cast<uint16_t>(page * bda16(bda::PAGE_SIZE)));
@@ -98,9 +107,7 @@ void VideoAdapter::set_cursor(uint8_t page, CursorPos pos) {
 }
 
 uint16_t VideoAdapter::cursor_type() const { return bda16(bda::CURSOR_TYPE); }
-void VideoAdapter::set_cursor_type(uint16_t type) {
-  set_bda16(bda::CURSOR_TYPE, type);
-}
+void VideoAdapter::set_cursor_type(uint16_t type) { set_bda16(bda::CURSOR_TYPE, type); }
 
 // The BIOS data area words that locate a cell can hold anything a program wrote there; no cell
 // lies beyond the adapter's 32K window.
