@@ -7,7 +7,8 @@
 //   64-bit host code (the processor's string stores outside a 16-bit segment);
 // - the cost of the display: zorab24's three measurements, repeated, on a PC whose terminal
 //   frontend presents frames to a pseudo-terminal (drained by a reader, as a terminal window
-//   would) against the same PC with no frontend; the runs alternate, so both see the same machine.
+//   would) against the same PC with no frontend; the runs alternate, so both see the same machine;
+// - the bytes of the terminal's worst frame during the direct test, every cell changed.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -29,6 +30,8 @@
 #include "platform/cpu/engines.h"
 #include "platform/cpu/native_engine.h"
 #include "platform/frontend/terminal_frontend.h"
+#include "platform/frontend/terminal_renderer.h"
+#include "platform/frontend/terminal_writer.h"
 #include "platform/pc.h"
 #include "video/ZORAB24/blitz.h"
 #include "video/ZORAB24/teletype.h"
@@ -252,10 +255,38 @@ void frontend_figures() {
   std::printf("  the terminal got %.0f KB/s\n", terminal.bytes() / terminal_seconds / 1e3);
 }
 
+// The direct test's two screens as frames: every cell '!' in bright white, then every cell blank.
+void worst_frame_figure() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  pc::Frame screens[2];
+  for (int row = 0; row < pc::Frame::ROWS; ++row) {
+    for (int col = 0; col < pc::Frame::MAX_COLUMNS; ++col) {
+      screens[0].at(row, col) = {'!', 15, 0};
+      screens[1].at(row, col) = {' ', 7, 0};
+    }
+  }
+  pc::TerminalRenderer renderer;
+  pc::TerminalWriter writer(ends[1]);
+  char buffer[65536];
+  size_t worst = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    renderer.draw_frame(screens[frame % 2], pc::TerminalSize{}, writer);
+    writer.flush();
+    const ssize_t bytes = read(ends[0], buffer, sizeof buffer);
+    if (frame > 0 && bytes > 0) worst = std::max(worst, static_cast<size_t>(bytes));
+  }
+  close(ends[0]);
+  close(ends[1]);
+  std::printf("the terminal's frame with every cell changed: %zu bytes, %.0f KB/s at %d frames a second\n", worst,
+              worst * pc::TerminalFrontend::FRAMES_PER_SECOND / 1e3, pc::TerminalFrontend::FRAMES_PER_SECOND);
+}
+
 }  // namespace
 
 int main() {
   teletype_and_blitz_figures();
   frontend_figures();
+  worst_frame_figure();
   return 0;
 }
