@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/screen_text.h"
 #include "zorab24.h"
 
 namespace {
 
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using kw_test::screen_row;
 
 // The title and description as show_title leaves them, rows 0 to 12.
 const std::string TITLE_SCREEN[] = {
@@ -66,7 +64,7 @@ TEST(Zorab24, RedrawsTheTitleAndPrintsTheThreeTimesInTheUsersColours) {
       expected.push_back("");
     }
     expected.resize(25);
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(vpc.row(r), padded(expected[r])) << "row " << r;
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(vpc.row(r), screen_row(expected[r])) << "row " << r;
     for (int r = 0; r < 25; ++r) {
       for (int col = 0; col < 80; ++col) {
         const bool banner = r == 0 && col >= 20 && col <= 60;
@@ -94,9 +92,9 @@ TEST(Zorab24, AnyKeyStartsTheRunWithoutBeingEchoed) {
     });
     vpc.keys().press(key);
     EXPECT_EQ(vpc.run(zorab24::run, {"ZORAB24"}), 0);
-    EXPECT_EQ(prompt_row, padded("        Press any key to begin ... "));
+    EXPECT_EQ(prompt_row, screen_row("        Press any key to begin ... "));
     EXPECT_EQ(cursor, (pc::CursorPos{PROMPT_ROW, 35}));
-    EXPECT_EQ(vpc.row(PROMPT_ROW), padded(LABELS[0] + "    0.00"));
+    EXPECT_EQ(vpc.row(PROMPT_ROW), screen_row(LABELS[0] + "    0.00"));
   }
 }
 
