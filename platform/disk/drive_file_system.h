@@ -16,6 +16,7 @@
 
 #include "platform/disk/dos_path.h"
 #include "platform/disk/sector_device.h"
+#include "platform/dos/dos_errors.h"
 
 namespace pc {
 
@@ -46,7 +47,7 @@ inline DosStatus error_status(uint16_t error) { return DosStatus{error, std::nul
 // A critical error, with the extended error code DOS gives the program when its handler fails
 // the call (13h + the INT 24h code: 13h write-protected, 1Dh write fault, 1Eh read fault, ...).
 inline DosStatus critical_status(CriticalError e) {
-  return DosStatus{static_cast<uint16_t>(0x13 + static_cast<uint8_t>(e)), e};
+  return DosStatus{static_cast<uint16_t>(dos_error::WRITE_PROTECTED + static_cast<uint8_t>(e)), e};
 }
 
 enum class OpenMode : uint8_t { read = 0, write = 1, read_write = 2 };

@@ -23,6 +23,9 @@ inline constexpr uint16_t INVALID_DRIVE = 15;
 inline constexpr uint16_t CURRENT_DIRECTORY = 16;  // removing the current directory
 inline constexpr uint16_t NOT_SAME_DEVICE = 17;
 inline constexpr uint16_t NO_MORE_FILES = 18;
+// 19 to 31: the critical errors (write-protected, unknown unit, not ready, ...), 19 + the INT 24h
+// code, as DOS returns them when the critical-error handler fails the call.
+inline constexpr uint16_t WRITE_PROTECTED = 19;
 inline constexpr uint16_t FAIL_ON_CRITICAL_ERROR = 83;  // the critical-error handler answered "fail"
 
 }  // namespace pc::dos_error
