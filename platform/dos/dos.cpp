@@ -18,6 +18,8 @@ void dos_service(Pc& pc, Regs& r) {
     case 0x29:  // parse file name
     case 0x32:  // drive parameter block
     case 0x36:  // free disk space
+    case 0x3B:  // change current directory
+    case 0x47:  // get current directory
       return dos_drive_services(pc, r);
     case 0x00:  // terminate program
       pc.terminate(0);

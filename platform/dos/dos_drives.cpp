@@ -1,4 +1,5 @@
-// DOS functions 0Eh, 19h, 29h, 32h and 36h: which drive is current, and what a drive holds.
+// DOS functions 0Eh, 19h, 29h, 32h, 36h, 3Bh and 47h: which drive is current, what a drive holds, and
+// the current directory of each drive.
 #include "platform/dos/dos_drives.h"
 
 #include <algorithm>
@@ -135,6 +136,53 @@ void parse_file_name(Pc& pc, Regs& r) {
   r.set_al(result);
 }
 
+constexpr uint16_t MAX_PATH_BYTES = 128;
+constexpr uint16_t CURRENT_DIRECTORY_BYTES = 64;  // the buffer of function 47h, NUL included
+
+std::string read_path(const Memory& m, FarPtr at) {
+  std::string text;
+  for (uint16_t i = 0; i < MAX_PATH_BYTES; ++i) {
+    const uint8_t c = m.read8(Memory::linear(at.segment, static_cast<uint16_t>(at.offset + i)));
+    if (c == 0) break;
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+// Function 3Bh: makes the directory DS:DX names (the root too) the current directory of its
+// drive; the current drive stays.
+void change_directory(Pc& pc, Regs& r) {
+  const std::string path = read_path(pc.memory(), FarPtr{r.ds, r.dx});
+  DosState& dos = pc.dos();
+  uint8_t drive = dos.current_drive;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
+  }
+  DriveFileSystem* fs = pc.drive(drive);
+  const std::optional<ParsedPath> parsed =
+      path.empty() || !fs ? std::nullopt : parse_dos_path(path, dos.current_directory[drive]);
+  if (!parsed || !fs->is_directory(parsed->parts)) return dos_fail(r, dos_error::PATH_NOT_FOUND);
+  dos.current_directory[drive] = parsed->parts;
+  dos_ok(r);
+}
+
+// Function 47h: the current directory of drive DL (0 the current one, 1 A:) into the 64 bytes at
+// DS:SI, without the drive and the leading backslash; the root is an empty string.
+void current_directory(Pc& pc, Regs& r) {
+  uint8_t number = 0;
+  if (!drive_of_dl(pc, r.dl(), number)) return dos_fail(r, dos_error::INVALID_DRIVE);
+  std::string text;
+  for (const DosName& part : pc.dos().current_directory[number]) text += (text.empty() ? "" : "\\") + part.text;
+  text.resize(std::min<size_t>(text.size(), CURRENT_DIRECTORY_BYTES - 1));
+  Memory& m = pc.memory();
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const uint8_t c = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+    m.write8(Memory::linear(r.ds, static_cast<uint16_t>(r.si + i)), c);
+  }
+  r.ax = 0x0100;  // as DOS leaves it
+  dos_ok(r);
+}
+
 }  // namespace
 
 uint16_t dos_resolve_path(Pc& pc, std::string_view path, ResolvedPath& resolved) {
@@ -158,6 +206,8 @@ void dos_drive_services(Pc& pc, Regs& r) {
     case 0x29: return parse_file_name(pc, r);               // parse file name into an FCB
     case 0x32: return drive_parameter_block(pc, r);         // drive parameter block of DL
     case 0x36: return free_space(pc, r);                    // free disk space of DL
+    case 0x3B: return change_directory(pc, r);              // change current directory
+    case 0x47: return current_directory(pc, r);             // get current directory of DL
     default: return dos_fail(r, dos_error::INVALID_FUNCTION);
   }
 }

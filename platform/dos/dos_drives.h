@@ -1,5 +1,5 @@
 // DOS's drives: the current drive and directories, path names resolved onto a drive, and the
-// functions that ask about a drive (0Eh, 19h, 29h, 32h, 36h).
+// functions that ask about a drive or change its directory (0Eh, 19h, 29h, 32h, 36h, 3Bh, 47h).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct ResolvedPath {
 // DOS error: path not found for a name that is not 8.3 or a drive that does not exist.
 uint16_t dos_resolve_path(Pc& pc, std::string_view path, ResolvedPath& resolved);
 
-void dos_drive_services(Pc& pc, Regs& r);  // functions 0Eh, 19h, 29h, 32h, 36h
+void dos_drive_services(Pc& pc, Regs& r);  // functions 0Eh, 19h, 29h, 32h, 36h, 3Bh, 47h
 
 // Where DOS keeps the drive parameter blocks that function 32h points to: one of DPB_BYTES per
 // drive, in DOS's own data below the first memory block.
