@@ -152,6 +152,14 @@ void set_hard_disk(PcConfig& c, const std::string& s, const std::string& v) {
   c.hard_disks[N] = hard_disk_backing(s, v);
 }
 
+// DOS keeps an environment string up to its NUL; a control character has no place in a path.
+void set_path(PcConfig& c, const std::string& s, const std::string& v) {
+  for (const char ch : v) {
+    if (static_cast<unsigned char>(ch) < 0x20) throw refusal(s, "is a DOS path list such as C:\\BIN;D:\\TOOLS", v);
+  }
+  c.path = v;
+}
+
 // One row per setting, in the order the README lists them.
 struct Setting {
   const char* name;
@@ -185,6 +193,7 @@ constexpr Setting SETTINGS[] = {
     {"drive_y", set_drive<24>}, {"drive_z", set_drive<25>},
     {"hard_disk_1", set_hard_disk<0>},
     {"hard_disk_2", set_hard_disk<1>},
+    {"path", set_path},
 };
 
 const char* file_kind(mode_t mode) {

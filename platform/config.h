@@ -66,6 +66,9 @@ struct PcConfig {
     d[DRIVE_C] = DriveBacking{DriveBacking::Kind::directory, ".", false};
     return d;
   }();
+  // The PATH of the DOS environment, in DOS form ("C:\BIN;D:\TOOLS"); empty: none. The host's
+  // PATH never reaches a DOS program.
+  std::string path;
   // Hard disks 1 and 2 (BIOS drives 80h, 81h); none: not installed. The first is the disk that
   // holds the current directory.
   std::array<std::optional<HardDiskBacking>, HARD_DISKS> hard_disks = {HardDiskBacking{}, std::nullopt};

@@ -5,22 +5,13 @@
 
 #include "platform/config.h"
 #include "platform/exec/child_context.h"
+#include "platform/exec/host_launcher.h"
 #include "platform/frontend/host_signals.h"
 #include "platform/host_machine.h"
 
 extern char** environ;
 
 namespace pc {
-
-namespace {
-
-std::vector<std::string> host_environment() {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) entries.emplace_back(*e);
-  return entries;
-}
-
-}  // namespace
 
 int host_main(int argc, char** argv, const ProgramMain& program) {
   try {
@@ -32,7 +23,7 @@ int host_main(int argc, char** argv, const ProgramMain& program) {
     install_host_signal_handlers(terminal);
     const Arguments args(argv, argv + argc);
     if (child) return run_child(pc, *child, program, args);
-    const int status = pc.run(program, args, host_environment());
+    const int status = pc.run(program, args, dos_environment_of_host(environ, config.path));
     // A printer that failed says why below the screen the program left, never over it.
     if (const std::string error = pc.printer().finish(); !error.empty())
       std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
