@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "platform/disk/dos_path.h"
@@ -98,6 +99,11 @@ class DriveFileSystem {
   virtual DosStatus remove(const DosPathParts& path) = 0;
   // True when the path names an existing directory (the root included).
   virtual bool is_directory(const DosPathParts& path) = 0;
+  // The host's path of an existing file or directory of the drive (the root: no parts), for
+  // what only the host can do with it: run it as a program, make it a process's working
+  // directory. None where the drive's files are no host files (an image) or the path names
+  // nothing.
+  virtual std::optional<std::string> host_path(const DosPathParts&) { return std::nullopt; }
 
   virtual FreeSpace free_space() = 0;
   virtual DriveGeometry geometry() = 0;

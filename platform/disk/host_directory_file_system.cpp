@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -135,6 +136,10 @@ HostDirectoryFileSystem::HostDirectoryFileSystem(const std::string& directory)
     : root_fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (root_fd_ < 0)
     throw std::system_error(errno, std::generic_category(), "opening the drive's directory " + directory);
+  if (char* absolute = realpath(directory.c_str(), nullptr)) {
+    root_path_ = absolute;
+    free(absolute);
+  }
 }
 
 HostDirectoryFileSystem::~HostDirectoryFileSystem() { close(root_fd_); }
@@ -213,6 +218,26 @@ bool HostDirectoryFileSystem::is_directory(const DosPathParts& path) {
   Fd owned;
   int directory = -1;
   return open_directory(root_fd_, path, owned, directory).ok();
+}
+
+// Each part is one existing entry of the directory before it, looked up as open_directory looks
+// them up, so the joined names never leave the drive.
+std::optional<std::string> HostDirectoryFileSystem::host_path(const DosPathParts& path) {
+  if (root_path_.empty()) return std::nullopt;
+  std::string joined = root_path_ == "/" ? "" : root_path_;
+  Fd owned;
+  int directory = root_fd_;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const std::optional<std::string> host = host_entry(directory, path[i]);
+    if (!host) return std::nullopt;
+    joined += "/" + *host;
+    if (i + 1 == path.size()) break;
+    Fd next(openat(directory, host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (next.get() < 0) return std::nullopt;
+    owned = std::move(next);
+    directory = owned.get();
+  }
+  return joined.empty() ? "/" : joined;
 }
 
 FreeSpace HostDirectoryFileSystem::free_space() {

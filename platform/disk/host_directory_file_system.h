@@ -36,6 +36,8 @@ class HostDirectoryFileSystem : public DriveFileSystem {
   // refuses to delete a file with the read-only attribute.
   DosStatus remove(const DosPathParts& path) override;
   bool is_directory(const DosPathParts& path) override;
+  // The drive's directory as it was opened, made absolute, then each part's host entry.
+  std::optional<std::string> host_path(const DosPathParts& path) override;
 
   // The host file system's space, in clusters of the size a FAT volume of its size would have,
   // clamped to what 16 bits hold (host_drive_layout.h).
@@ -47,6 +49,7 @@ class HostDirectoryFileSystem : public DriveFileSystem {
 
  private:
   int root_fd_;
+  std::string root_path_;  // absolute, links resolved
   std::unique_ptr<SectorDevice> sectors_;
 };
 

@@ -1,4 +1,4 @@
-// DOS program execution (INT 21h function 4Bh): find the program in the current directory, make
+// DOS program execution (INT 21h function 4Bh): find the program its path names, make
 // its environment block and program segment, run it through the machine's launcher, wait.
 #include "platform/dos/dos_exec.h"
 
@@ -56,8 +56,6 @@ void write_command_tail(Memory& m, uint16_t psp, const std::string& tail) {
   m.write8(at + 1 + static_cast<uint32_t>(tail.size()), '\r');
 }
 
-bool names_a_path(std::string_view name) { return name.find_first_of("/\\:") != std::string_view::npos; }
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -83,10 +81,11 @@ SplitName split_extension(std::string_view name) {
 void load_and_execute(Pc& pc, Regs& r) {
   Memory& m = pc.memory();
   const std::string name = read_asciz(m, FarPtr{r.ds, r.dx});
-  if (names_a_path(name)) return dos_fail(r, dos_error::PATH_NOT_FOUND);
-  if (!dos_plain_file_name(name) || pc.launcher() == nullptr) return dos_fail(r, dos_error::FILE_NOT_FOUND);
-  const std::optional<std::string> program = pc.launcher()->find(pc, name);
-  if (!program) return dos_fail(r, dos_error::FILE_NOT_FOUND);
+  if (name.empty() || pc.launcher() == nullptr) return dos_fail(r, dos_error::FILE_NOT_FOUND);
+  ResolvedPath path;
+  if (const uint16_t error = dos_resolve_path(pc, name, path); error != 0) return dos_fail(r, error);
+  const FoundProgram program = pc.launcher()->find(pc, path);
+  if (program.error != 0) return dos_fail(r, program.error);
 
   const ParameterBlock block = read_parameter_block(m, FarPtr{r.es, r.bx});
   const uint16_t environment = block.environment != 0
@@ -104,7 +103,7 @@ void load_and_execute(Pc& pc, Regs& r) {
   }
   write_command_tail(m, image.psp, tail);
 
-  const LaunchResult result = pc.launcher()->launch(pc, *program, args, image);
+  const LaunchResult result = pc.launcher()->launch(pc, program.program, args, image);
   // The child's blocks go when it ends, also when it could not run or ended abnormally.
   DosMemory(m).free_owned_by(image.psp);
   if (result.error != 0) return dos_fail(r, result.error);
@@ -122,14 +121,6 @@ void dos_exec(Pc& pc, Regs& r) {
     default:  // 01h load without executing, 03h load overlay: not offered
       return dos_fail(r, dos_error::INVALID_FUNCTION);
   }
-}
-
-bool dos_plain_file_name(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || names_a_path(name)) return false;
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
 }
 
 int dos_name_match(std::string_view dos_name, std::string_view file_name) {

@@ -1,8 +1,10 @@
 // DOS program execution (INT 21h function 4Bh, load and execute) and the launcher behind it.
 //
-// DOS finds the program, makes its environment block and program segment, runs it and waits for
-// it to end. The finding and running are the machine's: on the host a program is a real process
-// that shares the PC's memory, on the virtual PC an entry of a table that runs in-process.
+// DOS finds the program its path names on a drive, makes its environment block and program
+// segment, runs it and waits for it to end. The finding and running are the machine's: on the
+// host a suite program is a real process that shares the PC's memory and any other host
+// executable an outside program that borrows the terminal, on the virtual PC an entry of a table
+// that runs in-process. EXEC takes the name exactly as given; a search along PATH is the caller's.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/cpu/regs.h"
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_program.h"
 
@@ -28,13 +31,19 @@ struct LaunchResult {
   uint8_t exit_type = 0;   // 0 normal, 1 break, 2 critical error (as function 4Dh reports it)
 };
 
+// What a launcher found for a path: the program, as the launcher's own key for `launch`, or the
+// DOS error why there is none (file not found, path not found, bad format).
+struct FoundProgram {
+  uint16_t error = 0;
+  std::string program;
+};
+
 // Finds and runs the programs that DOS starts. One per PC; the PC never knows which.
 class ProgramLauncher {
  public:
   virtual ~ProgramLauncher() = default;
-  // The program that a plain DOS file name (no drive, no directory) names in the DOS current
-  // directory, as the launcher's own key for `launch`; none when there is no such program.
-  virtual std::optional<std::string> find(Pc& pc, std::string_view dos_name) = 0;
+  // The program that `path` (a drive and the parts from its root, the last the file) names.
+  virtual FoundProgram find(Pc& pc, const ResolvedPath& path) = 0;
   // Runs a program that `find` returned in the program segment DOS made for it, and waits for
   // it to end. `args` are the program's argv: the name as the parent gave it, then the words of
   // its command tail.
@@ -45,11 +54,7 @@ class ProgramLauncher {
 // INT 21h function 4Bh.
 void dos_exec(Pc& pc, Regs& r);
 
-// Whether `name` is a plain file name: not empty, no drive, no directory, not "." or "..". Only
-// such names are looked for, so a started program never comes from outside the current directory.
-bool dos_plain_file_name(std::string_view name);
-
-// How well a file of the current directory answers to a DOS program name, compared without
+// How well a file of a directory answers to a DOS program name, compared without
 // regard to case and with the extension optional on either side: 3 the same name, 2 the file has
 // no extension (ZORAB21A.EXE finds the host's zorab21a), 1 the name has none (ZORAB21A finds
 // zorab21a.exe), 0 no match. The best match wins.

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
+#include "platform/exec/host_program_kind.h"
 #include "platform/pc.h"
 
 extern char** environ;
@@ -26,19 +28,22 @@ namespace {
 
 constexpr int FRAME_MS = 1000 / 30;
 
-bool executable_file(int directory_fd, const char* name) {
+bool regular_file(int directory_fd, const char* name) {
   struct stat st {};
-  return fstatat(directory_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) && faccessat(directory_fd, name, X_OK, 0) == 0;
+  return fstatat(directory_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// The process's environment with this child's context in place of any inherited one.
-std::vector<std::string> child_environment(const ChildContext& child) {
+bool starts_with(const char* text, const std::string& prefix) {
+  return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
+}
+
+// The process's environment without any child context inherited from a parent PC.
+std::vector<std::string> environment_without_child_context() {
   const std::string prefix = std::string(CHILD_CONTEXT_VARIABLE) + "=";
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
+    if (!starts_with(*e, prefix)) env.emplace_back(*e);
   }
-  env.push_back(prefix + child_context_text(child));
   return env;
 }
 
@@ -60,9 +65,17 @@ uint16_t spawn_error(int error) {
   }
 }
 
-// Waits for the child. Meanwhile its output lands in the shared video memory, which only the
-// parent shows, so the screen is shown at frame rate until the child has ended.
-int wait_for(Pc& pc, pid_t pid) {
+int wait_status(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// Waits for a suite program. Meanwhile its output lands in the shared video memory, which only
+// the parent shows, so the screen is shown at frame rate until the child has ended.
+int wait_showing_screen(Pc& pc, pid_t pid) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0) {
     pollfd ready{pidfd, POLLIN, 0};
@@ -73,41 +86,23 @@ int wait_for(Pc& pc, pid_t pid) {
     }
     close(pidfd);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+  return wait_status(pid);
+}
+
+LaunchResult result_of(int status) {
+  LaunchResult result;
+  if (WIFEXITED(status)) {
+    result.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    // As a shell reports it; an interrupted child ended by the break key.
+    result.exit_code = static_cast<uint8_t>(128 + WTERMSIG(status));
+    result.exit_type = WTERMSIG(status) == SIGINT ? 1 : 0;
   }
-  return status;
+  return result;
 }
 
-}  // namespace
-
-std::string host_directory_of_dos_current_directory(Pc&) {
-  std::vector<char> path(4096);
-  if (getcwd(path.data(), path.size()) == nullptr) return ".";
-  return path.data();
-}
-
-std::optional<std::string> HostProgramLauncher::find(Pc& pc, std::string_view dos_name) {
-  const std::string directory = host_directory_of_dos_current_directory(pc);
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::string best;
-  int best_match = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const int match = dos_name_match(dos_name, entry->d_name);
-    if (match == 0 || match < best_match || (match == best_match && best <= entry->d_name)) continue;
-    if (!executable_file(dirfd(dir), entry->d_name)) continue;
-    best = entry->d_name;
-    best_match = match;
-  }
-  closedir(dir);
-  if (best_match == 0) return std::nullopt;
-  return directory + "/" + best;
-}
-
-LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, const Arguments& args,
-                                         const ProgramImage& image) {
+LaunchResult launch_suite_program(Pc& pc, const std::string& program, const Arguments& args,
+                                  const ProgramImage& image) {
   ChildContext child;
   child.memory_fd = pc.memory().fd();
   child.ems_fd = pc.ems() ? pc.ems()->fd() : -1;
@@ -116,7 +111,8 @@ LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, con
   child.parent_psp = pc.psp_segment();
   child.image = image;
   std::vector<std::string> argv_strings(args.begin(), args.end());
-  std::vector<std::string> env_strings = child_environment(child);
+  std::vector<std::string> env_strings = environment_without_child_context();
+  env_strings.push_back(std::string(CHILD_CONTEXT_VARIABLE) + "=" + child_context_text(child));
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env_strings);
 
@@ -132,20 +128,94 @@ LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, con
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return {spawn_error(error), 0, 0};
 
-  const int status = wait_for(pc, pid);
+  const int status = wait_showing_screen(pc, pid);
   // The child may have written the board's page registers; the frame shows what they say now.
   if (pc.ems()) pc.ems()->refresh_frame();
-  LaunchResult result;
-  if (WIFEXITED(status)) {
-    result.exit_code = static_cast<uint8_t>(WEXITSTATUS(status));
-  } else if (WIFSIGNALED(status)) {
-    // As a shell reports it; an interrupted child ended by the break key.
-    result.exit_code = static_cast<uint8_t>(128 + WTERMSIG(status));
-    result.exit_type = WTERMSIG(status) == SIGINT ? 1 : 0;
-  }
-  return result;
+  return result_of(status);
 }
 
-std::unique_ptr<ProgramLauncher> host_program_launcher() { return std::make_unique<HostProgramLauncher>(); }
+// The host directory where an outside program runs: DOS's current directory of the current
+// drive, as a DOS program finds its files there. None (the PC's own working directory) when the
+// current drive is no host directory.
+std::optional<std::string> outside_working_directory(Pc& pc) {
+  const uint8_t drive = pc.dos().current_drive;
+  DriveFileSystem* fs = pc.drive(drive);
+  return fs ? fs->host_path(pc.dos().current_directory[drive]) : std::nullopt;
+}
+
+// An outside program knows nothing of the PC: it gets the host's environment, the words of its
+// command tail as arguments and the terminal, which the PC's screen leaves alone until it ends.
+LaunchResult launch_outside_program(Pc& pc, const std::string& program, const Arguments& args) {
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin() + (args.empty() ? 0 : 1), args.end());
+  std::vector<std::string> env_strings = environment_without_child_context();
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::optional<std::string> directory = outside_working_directory(pc);
+  if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory->c_str());
+  pc.lend_terminal();
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  const int status = error == 0 ? wait_status(pid) : 0;
+  pc.take_terminal_back();
+  if (error != 0) return {spawn_error(error), 0, 0};
+  return result_of(status);
+}
+
+}  // namespace
+
+HostProgramLauncher::HostProgramLauncher(std::string suite_directory) : suite_directory_(std::move(suite_directory)) {}
+
+FoundProgram HostProgramLauncher::find(Pc&, const ResolvedPath& path) {
+  const DosPathParts directory_parts(path.parts.begin(), path.parts.end() - 1);
+  const std::optional<std::string> directory = path.file_system->host_path(directory_parts);
+  if (!directory) {
+    return {path.file_system->is_directory(directory_parts) ? dos_error::FILE_NOT_FOUND : dos_error::PATH_NOT_FOUND,
+            {}};
+  }
+  DIR* dir = opendir(directory->c_str());
+  if (dir == nullptr) return {dos_error::PATH_NOT_FOUND, {}};
+  std::string best;
+  int best_match = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const int match = dos_name_match(path.parts.back().text, entry->d_name);
+    if (match == 0 || match < best_match || (match == best_match && best <= entry->d_name)) continue;
+    if (!regular_file(dirfd(dir), entry->d_name)) continue;
+    best = entry->d_name;
+    best_match = match;
+  }
+  closedir(dir);
+  if (best_match == 0) return {dos_error::FILE_NOT_FOUND, {}};
+  const std::string file = (*directory == "/" ? "" : *directory) + "/" + best;
+  if (host_program_kind(file, suite_directory_) == HostProgramKind::bad_format) return {dos_error::BAD_FORMAT, {}};
+  return {0, file};
+}
+
+LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, const Arguments& args,
+                                         const ProgramImage& image) {
+  switch (host_program_kind(program, suite_directory_)) {
+    case HostProgramKind::suite: return launch_suite_program(pc, program, args, image);
+    case HostProgramKind::outside: return launch_outside_program(pc, program, args);
+    case HostProgramKind::bad_format: break;
+  }
+  return {dos_error::BAD_FORMAT, 0, 0};
+}
+
+std::unique_ptr<ProgramLauncher> host_program_launcher() {
+  return std::make_unique<HostProgramLauncher>(own_executable_directory());
+}
+
+std::vector<std::string> dos_environment_of_host(char** host_environment, const std::string& dos_path) {
+  std::vector<std::string> entries;
+  for (char** e = host_environment; *e != nullptr; ++e) {
+    if (!starts_with(*e, "PATH=")) entries.emplace_back(*e);
+  }
+  if (!dos_path.empty()) entries.push_back("PATH=" + dos_path);
+  return entries;
+}
 
 }  // namespace pc

@@ -1,28 +1,39 @@
-// The host's program launcher: the programs DOS starts are the executables of the host directory
-// behind the DOS current directory, each run as a real process that maps the PC's memory file.
+// The host's program launcher: the programs DOS starts are the host files behind the DOS path
+// on its drive. A suite program runs as a real process that maps the PC's memory file; any other
+// host executable is an outside program, run as a host process on the terminal the PC lends it.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_exec.h"
 
 namespace pc {
 
-// The host directory that the DOS current directory stands for. For now drive C:'s current
-// directory is the process's working directory.
-std::string host_directory_of_dos_current_directory(Pc& pc);
-
 class HostProgramLauncher : public ProgramLauncher {
  public:
-  // The best-matching regular, executable file of the current directory (see dos_name_match),
-  // as a host path.
-  std::optional<std::string> find(Pc& pc, std::string_view dos_name) override;
-  // Starts the file with `args` as its argv and the child context in its environment, then waits
-  // for it while showing the shared screen at frame rate.
+  // `suite_directory`: where the suite's programs are (host_program_kind.h).
+  explicit HostProgramLauncher(std::string suite_directory);
+
+  // The best-matching regular file (see dos_name_match) of the host directory behind the path's
+  // directory, as a host path; bad format when it is neither a suite nor an outside program.
+  FoundProgram find(Pc& pc, const ResolvedPath& path) override;
+  // A suite program: started with `args` as its argv and the child context in its environment,
+  // then waited for while the shared screen is shown at frame rate. An outside program: started
+  // with `args` after its own path, in the host directory of the current drive's current
+  // directory, with the terminal lent to it until it ends.
   LaunchResult launch(Pc& pc, const std::string& program, const Arguments& args, const ProgramImage& image) override;
+
+ private:
+  std::string suite_directory_;
 };
 
+// The launcher of a running program: its suite is beside its own executable.
 std::unique_ptr<ProgramLauncher> host_program_launcher();
+
+// The DOS environment of the first program: the host's, with PATH replaced by the PC's own DOS
+// form `dos_path` (no PATH at all when it is empty), so no host path reaches a DOS program.
+std::vector<std::string> dos_environment_of_host(char** host_environment, const std::string& dos_path);
 
 }  // namespace pc

@@ -12,6 +12,12 @@
 // The display thread handles the signals that the handlers forward: a resize redraws, a stop
 // (SIGTSTP) hands the terminal back and stops the process, SIGCONT takes it again and redraws,
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT hand it back and end the process with 128 + the signal.
+//
+// Lent to an outside program, the terminal has its own settings and the cursor below the PC's
+// screen; the Ctrl-C and Ctrl-\ typed there are that program's (the PC, waiting for it, lets
+// them pass as a shell does), a stop stops the PC with it, and taking the terminal back restores
+// the settings as they were before it was lent (whatever the program left), takes it again and
+// draws the whole screen.
 #pragma once
 
 #include <sys/types.h>
@@ -54,6 +60,8 @@ class TerminalFrontend : public Frontend, public KeySource {
   int frames_per_second() const override { return screen_fd_ >= 0 ? FRAMES_PER_SECOND : 0; }
   int event_fd() const override;
   void handle_events(const Frame& frame) override;
+  void lend_terminal(const Frame& frame) override;
+  void take_terminal_back(const Frame& frame) override;
   // Another program has drawn on the terminal (a child run on it): the next frame clears it and
   // draws everything rather than only what changed.
   void invalidate() { renderer_.invalidate(); }
@@ -73,7 +81,7 @@ class TerminalFrontend : public Frontend, public KeySource {
   void restore_at_once() noexcept;
 
  private:
-  enum class State { held, stopped, handed_back };
+  enum class State { held, stopped, lent, handed_back };
 
   void take_terminal();
   void hand_back(const Frame* frame, TerminalWriter& out) noexcept;
@@ -82,6 +90,7 @@ class TerminalFrontend : public Frontend, public KeySource {
   void stop_for_signal(const Frame& frame);
   void continue_after_stop(const Frame& frame);
   void handle_signals_after_hand_back();
+  void handle_signal_while_lent(int signal);
   TerminalSize size() const;
   bool read_input(int timeout_ms);
   void expire_escape();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/far_string.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -105,37 +108,69 @@ TEST(DosExec, RunsTheChildWithItsCommandLineAndEnvironmentAndKeepsItsExitCode) {
   }
 }
 
-TEST(DosExec, AFailedStartRunsNothingAndReportsTheDosError) {
+// Drive C: a directory of the test's own holding \SUITE, drive D: one holding \WINDOWS.
+struct TwoDrives {
+  test::TempDir c;
+  test::TempDir d;
+  TwoDrives() {
+    std::filesystem::create_directories(c.path() / "SUITE");
+    std::filesystem::create_directories(d.path() / "WINDOWS");
+  }
+  pc::PcConfig config() const {
+    pc::PcConfig config;
+    config.drives[2] = pc::DriveBacking{pc::DriveBacking::Kind::directory, c.path().string(), false};
+    config.drives[3] = pc::DriveBacking{pc::DriveBacking::Kind::directory, d.path().string(), false};
+    return config;
+  }
+};
+
+// EXEC takes the name as given, a DOS path on any drive against that drive's current directory
+// (C:\SUITE here), and never rises above a drive's root.
+TEST(DosExec, FindsTheProgramItsPathNamesOnAnyDrive) {
   struct Case {
     const char* name;
+    const char* runs;  // the child that runs, or empty
     uint16_t error;
   };
-  // A program is only looked for under a plain name in the current directory.
   const Case cases[] = {
-      {"MISSING.EXE", pc::dos_error::FILE_NOT_FOUND},
-      {"CHILD.COM", pc::dos_error::FILE_NOT_FOUND},
-      {"..", pc::dos_error::FILE_NOT_FOUND},
-      {"", pc::dos_error::FILE_NOT_FOUND},
-      {"..\\CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
-      {"C:CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
-      {"/bin/sh", pc::dos_error::PATH_NOT_FOUND},
-      {"../CHILD.EXE", pc::dos_error::PATH_NOT_FOUND},
+      {"CHILD.EXE", "plain", 0},
+      {"child", "plain", 0},
+      {"C:CHILD.EXE", "plain", 0},
+      {"\\SUITE\\CHILD.EXE", "plain", 0},
+      {"..\\..\\..\\SUITE\\CHILD.EXE", "plain", 0},
+      {"D:\\WINDOWS\\WIN.COM", "windows", 0},
+      {"D:WINDOWS\\WIN", "windows", 0},
+      {"\\CHILD.EXE", "", pc::dos_error::FILE_NOT_FOUND},
+      {"MISSING.EXE", "", pc::dos_error::FILE_NOT_FOUND},
+      {"CHILD.COM", "", pc::dos_error::FILE_NOT_FOUND},
+      {"", "", pc::dos_error::FILE_NOT_FOUND},
+      {"..", "", pc::dos_error::PATH_NOT_FOUND},
+      {"\\NONE\\CHILD.EXE", "", pc::dos_error::PATH_NOT_FOUND},
+      {"Q:CHILD.EXE", "", pc::dos_error::PATH_NOT_FOUND},
+      {"/bin/sh", "", pc::dos_error::PATH_NOT_FOUND},
+      {"LONGER-THAN-8.EXE", "", pc::dos_error::PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    pc::VirtualPc vpc;
-    ChildView child;
-    vpc.programs().add("CHILD.EXE", probe(child, 0));
-    vpc.programs().add("..", probe(child, 0));
+    TwoDrives drives;
+    pc::VirtualPc vpc(drives.config());
+    ChildView plain;
+    ChildView windows;
+    vpc.programs().add("CHILD.EXE", probe(plain, 0));
+    vpc.programs().add("D:\\WINDOWS\\WIN.COM", probe(windows, 0));
+    vpc.pc().dos().current_directory[2] = {pc::DosName{"SUITE"}};
     vpc.run(
         [&](pc::Pc& pc, const pc::Arguments&) {
           const ExecOutcome outcome = exec(pc, c.name, "");
-          EXPECT_TRUE(outcome.failed);
-          EXPECT_EQ(outcome.ax, c.error);
+          EXPECT_EQ(outcome.failed, c.error != 0);
+          if (c.error != 0) {
+            EXPECT_EQ(outcome.ax, c.error);
+          }
           return 0;
         },
         {"PARENT.EXE"});
-    EXPECT_EQ(child.runs, 0);
+    EXPECT_EQ(plain.runs, std::string(c.runs) == "plain" ? 1 : 0);
+    EXPECT_EQ(windows.runs, std::string(c.runs) == "windows" ? 1 : 0);
   }
 }
 

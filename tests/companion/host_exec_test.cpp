@@ -17,6 +17,7 @@
 #include "platform/cpu/engines.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
+#include "platform/exec/host_program_kind.h"
 #include "platform/host_machine.h"
 #include "platform/pc.h"
 #include "tests/support/pty_session.h"
@@ -28,12 +29,14 @@ namespace {
 const std::string BIN_DIR = KW_BIN_DIR;
 const std::string PROBE_DIR = KW_PROBE_DIR;
 
-// The host PC as a program gets it, without a frontend, on the interpreter.
-pc::Machine host_test_machine() {
+// The host PC as a program gets it, without a frontend, on the interpreter, with its suite in
+// `suite_directory` (a program's own is beside it; this test's executable is not).
+pc::Machine host_test_machine(const std::string& suite_directory = BIN_DIR) {
   pc::PcConfig config;
   config.frontend = pc::FrontendKind::none;
   pc::Machine m = pc::host_machine(config, std::nullopt).machine;
   m.processor = {pc::interpreter_engine()};
+  m.launcher = std::make_unique<pc::HostProgramLauncher>(suite_directory);
   return m;
 }
 
@@ -74,32 +77,75 @@ TEST(ChildContext, SurvivesItsVariableAndRefusesAnythingElse) {
   }
 }
 
-TEST(HostProgramLauncher, FindsAnExecutableOfTheCurrentDirectoryWhateverItsCaseAndExtension) {
+TEST(HostProgramLauncher, FindsAFileOfTheNamedDirectoryWhateverItsCaseAndExtension) {
   const test::TempDir temp;
   const std::filesystem::path& dir = temp.path();
-  const auto file = [&](const char* name, bool executable) {
-    std::ofstream(dir / name) << "#!/bin/true\n";
-    chmod((dir / name).c_str(), executable ? 0755 : 0644);
+  const auto file = [&](const std::filesystem::path& name, const char* text) {
+    std::ofstream(dir / name) << text;
+    chmod((dir / name).c_str(), 0755);
   };
-  file("zorab21a", true);
-  file("zorab21a.cpp", false);
-  file("Other.Exe", true);
-  std::filesystem::create_directories(dir / "sub.exe");
+  std::filesystem::create_directories(dir / "bin" / "sub.exe");
+  file("zorab21a", "#!/bin/true\n");
+  file("zorab21a.cpp", "int main");
+  file("Other.Exe", "#!/bin/true\n");
+  file("bin/Tool.com", "#!/bin/true\n");
+  file("notes.exe", "plain text");
   struct Case {
     const char* dos_name;
-    const char* found;  // empty: nothing
+    const char* found;  // a file of the drive, or empty
+    uint16_t error;
   };
   const Case cases[] = {
-      {"ZORAB21A.EXE", "zorab21a"}, {"zorab21a", "zorab21a"}, {"OTHER.EXE", "Other.Exe"},
-      {"OTHER", "Other.Exe"},       {"SUB.EXE", ""},          {"ZORAB21.EXE", ""},
+      {"ZORAB21A.EXE", "zorab21a", 0},
+      {"zorab21a", "zorab21a", 0},
+      {"OTHER", "Other.Exe", 0},
+      {"C:\\BIN\\TOOL.COM", "bin/Tool.com", 0},
+      {"BIN\\..\\..\\OTHER.EXE", "Other.Exe", 0},
+      {"BIN\\SUB.EXE", "", pc::dos_error::FILE_NOT_FOUND},
+      {"ZORAB21.EXE", "", pc::dos_error::FILE_NOT_FOUND},
+      {"\\NONE\\TOOL.COM", "", pc::dos_error::PATH_NOT_FOUND},
+      {"NOTES.EXE", "", pc::dos_error::BAD_FORMAT},
   };
-  {
-    test::WorkingDirectory cwd(dir);
-    pc::Pc pc(host_test_machine());
-    for (const Case& c : cases) {
-      const std::optional<std::string> found = pc.launcher()->find(pc, c.dos_name);
-      EXPECT_EQ(found.value_or(""), *c.found ? (dir / c.found).string() : "") << c.dos_name;
-    }
+  test::WorkingDirectory cwd(dir);
+  pc::Pc pc(host_test_machine());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    pc::ResolvedPath path;
+    ASSERT_EQ(pc::dos_resolve_path(pc, c.dos_name, path), 0);
+    const pc::FoundProgram found = pc.launcher()->find(pc, path);
+    EXPECT_EQ(found.error, c.error);
+    EXPECT_EQ(found.program, *c.found ? std::filesystem::canonical(dir / c.found).string() : "");
+  }
+}
+
+// Only an ELF file of the suite's own directory is a suite program; any other ELF file or script,
+// and a link to one even there, is an outside program; anything else is no program.
+TEST(HostProgramKind, OnlyTheSuitesOwnFilesShareThePcsMemory) {
+  const test::TempDir temp;
+  const std::filesystem::path suite = temp.path() / "suite";
+  const std::filesystem::path drive = temp.path() / "drive";
+  std::filesystem::create_directories(suite);
+  std::filesystem::create_directories(drive);
+  const std::filesystem::path elf = std::filesystem::canonical("/proc/self/exe");
+  std::filesystem::copy_file(elf, suite / "zorab20");
+  std::filesystem::copy_file(elf, drive / "zorab20");
+  std::filesystem::create_symlink(elf, suite / "BASICA.EXE");
+  std::ofstream(suite / "run.sh") << "#!/bin/sh\n";
+  std::ofstream(suite / "ZORAB12") << "10 PRINT\n";
+  struct Case {
+    std::filesystem::path file;
+    pc::HostProgramKind kind;
+  };
+  const Case cases[] = {
+      {suite / "zorab20", pc::HostProgramKind::suite},
+      {drive / "zorab20", pc::HostProgramKind::outside},
+      {suite / "BASICA.EXE", pc::HostProgramKind::outside},
+      {suite / "run.sh", pc::HostProgramKind::outside},
+      {suite / "ZORAB12", pc::HostProgramKind::bad_format},
+      {suite / "missing", pc::HostProgramKind::bad_format},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::host_program_kind(c.file.string(), suite.string()), c.kind) << c.file;
   }
 }
 
@@ -186,7 +232,7 @@ TEST(HostProgramLauncher, AChildProcessSeesItsParentsBoardsAndClock) {
   constexpr uint32_t FRAME = 0xD0000;
   constexpr uint32_t PAGE = 0x4000;
   test::WorkingDirectory cwd(PROBE_DIR);
-  pc::Pc pc(host_test_machine());
+  pc::Pc pc(host_test_machine(PROBE_DIR));
   struct Outcome {
     uint16_t start_error = 0xFFFF;
     int seen = 0;
