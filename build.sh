@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # Debian packages the build needs; installed only when missing. The FAT image tests make their
-# images with dosfstools and read them back with mtools.
-packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools)
+# images with dosfstools and read them back with mtools; the launcher's test 12 runs bwbasic.
+packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic)
 
 install_missing() {
   local missing=()

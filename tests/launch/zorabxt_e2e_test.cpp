@@ -1,0 +1,96 @@
+// ZORABXT on a real terminal with real outside programs: Debian's bwbasic running our ZORAB12,
+// and a WIN.COM script that records how it was started. Drive C: is a directory of the test's
+// own (the current directory); drive D: holds the outside programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* BWBASIC = "/usr/bin/bwbasic";
+
+// The launcher started in `c` with test `test`, drive D: at `d` and PATH D:\.
+test::PtySession start_launcher(const test::TempDir& c, const std::filesystem::path& d, const char* test) {
+  const std::string command = "cd '" + c.path().string() + "' && KESTRELWICK_PC_DRIVE_D='dir:" + d.string() +
+                              "' KESTRELWICK_PC_PATH='D:\\' exec " + KW_BIN_DIR + "/zorabxt 7 112 " + test;
+  return test::PtySession({"sh", "-c", command}, 25, 80);
+}
+
+void expect_clean_end(test::PtySession& session) {
+  const std::optional<test::ExitStatus> status = session.wait_exit(20000);
+  ASSERT_TRUE(status) << session.screen_text();
+  EXPECT_EQ(*status, (test::ExitStatus{0, 0})) << session.screen_text();
+  EXPECT_TRUE(test::same_terminal_modes(session.settings_before(), session.settings_now()));
+}
+
+TEST(ZorabxtEndToEnd, Test12RunsOurBasicProgramInBwbasicAndTakesTheTerminalBack) {
+  if (access(BWBASIC, X_OK) != 0) GTEST_SKIP() << "Debian's bwbasic is not installed (build.sh installs it)";
+  const test::TempDir c;
+  std::filesystem::copy_file(std::string(KW_BIN_DIR) + "/ZORAB12", c.path() / "ZORAB12");
+  const std::filesystem::path d = c.path() / "basic";
+  std::filesystem::create_directories(d);
+  std::filesystem::create_symlink(BWBASIC, d / "BASICA.EXE");
+  test::PtySession session = start_launcher(c, d, "12");
+  ASSERT_TRUE(session.wait_for_text("Drive, path, and name of BASIC Interpreter:", 20000)) << session.screen_text();
+  session.send("basica\r");
+  expect_clean_end(session);
+  // The interpreter wrote on the terminal itself; then the launcher's screen came back.
+  const size_t basic_output = session.output().find("Sum: 50005000");
+  ASSERT_NE(basic_output, std::string::npos) << session.output();
+  EXPECT_NE(session.output().find("BENCHMARK 12:  BASICA Interpreter Programs", basic_output), std::string::npos)
+      << "the launcher's screen is drawn again after the interpreter";
+  EXPECT_NE(session.screen_text().find("Drive, path, and name of BASIC Interpreter: basica"), std::string::npos)
+      << session.screen_text();
+}
+
+TEST(ZorabxtEndToEnd, Test30StartsWinComInTheTypedDirectoryWithTheSuitesTestProgram) {
+  const test::TempDir c;
+  const std::filesystem::path d = c.path() / "win";
+  std::filesystem::create_directories(d / "WINDOWS");
+  const std::filesystem::path record = c.path() / "record";
+  const std::filesystem::path win = d / "WINDOWS" / "WIN.COM";
+  std::ofstream(win) << "#!/bin/sh\n"
+                     << "{ echo \"$*\"; pwd -P; [ -t 0 ] && stty -a | grep -o -- ' -\\?icanon'; } > '"
+                     << record.string() << "'\n";
+  chmod(win.c_str(), 0755);
+  test::PtySession session = start_launcher(c, d, "30");
+  ASSERT_TRUE(session.wait_for_text("Drive and directory where Windows is:", 20000)) << session.screen_text();
+  session.send("d:\\windows\r");
+  expect_clean_end(session);
+  std::ifstream in(record);
+  std::stringstream text;
+  text << in.rdbuf();
+  // Its argument, its working directory, and the terminal in its own (canonical) mode.
+  EXPECT_EQ(text.str(), "C:\\ZORAB30.EXE\n" + std::filesystem::canonical(d / "WINDOWS").string() + "\n icanon\n");
+}
+
+// Ctrl-C typed while an outside program runs is that program's: the PC waits on and ends as usual.
+TEST(ZorabxtEndToEnd, CtrlCInTheOutsideProgramLeavesThePcRunning) {
+  const test::TempDir c;
+  const std::filesystem::path d = c.path() / "win";
+  std::filesystem::create_directories(d / "WINDOWS");
+  const std::filesystem::path record = c.path() / "record";
+  const std::filesystem::path win = d / "WINDOWS" / "WIN.COM";
+  std::ofstream(win) << "#!/bin/sh\n"
+                     << "trap 'echo interrupted > \"" << record.string() << "\"; exit 0' INT\n"
+                     << "printf 'WINDOWS-READY\\033[?25h'\n"  // ends as a frame does, which wait_for waits for
+                     << "sleep 10 & wait\n";
+  chmod(win.c_str(), 0755);
+  test::PtySession session = start_launcher(c, d, "30");
+  ASSERT_TRUE(session.wait_for_text("Drive and directory where Windows is:", 20000)) << session.screen_text();
+  session.send("d:\\windows\r");
+  ASSERT_TRUE(session.wait_for([&] { return session.output().find("WINDOWS-READY") != std::string::npos; }, 10000));
+  session.send("\x03");
+  expect_clean_end(session);
+  EXPECT_TRUE(std::filesystem::exists(record)) << "the program got the interrupt";
+}
+
+}  // namespace
