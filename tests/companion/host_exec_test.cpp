@@ -149,6 +149,17 @@ TEST(HostProgramKind, OnlyTheSuitesOwnFilesShareThePcsMemory) {
   }
 }
 
+// The first program's environment is the host's with the PC's own PATH in place of the host's.
+TEST(HostProgramStart, TheDosEnvironmentHasThePathSettingAndNeverTheHostsPath) {
+  std::string home = "HOME=/home/user";
+  std::string path = "PATH=/usr/bin:/bin";
+  std::string other = "PATHEXT=.COM";
+  char* host[] = {home.data(), path.data(), other.data(), nullptr};
+  EXPECT_EQ(pc::dos_environment_of_host(host, ""), (std::vector<std::string>{home, other}));
+  EXPECT_EQ(pc::dos_environment_of_host(host, "C:\\BIN;D:\\"),
+            (std::vector<std::string>{home, other, "PATH=C:\\BIN;D:\\"}));
+}
+
 // The real ZORAB21A, a process of its own, writes into this process's PC memory: here with the
 // parent's stack above 8000h, so the segment travels as a negative number.
 TEST(HostProgramLauncher, TheCompanionProcessWritesIntoTheParentsMemory) {
