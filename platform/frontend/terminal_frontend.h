@@ -74,6 +74,8 @@ class TerminalFrontend : public Frontend, public KeySource {
   // Whether the terminal is this frontend's (held, or handed back only while the process is
   // stopped): the host's signal handlers then forward signals to the display thread.
   bool holds_terminal() const { return state_.load() != State::handed_back; }
+  // Whether an outside program has the terminal now: what is typed there is that program's.
+  bool terminal_lent() const { return state_.load() == State::lent; }
 
   // For an exit() or a fault of the host's code, which do not wait for the display thread: hands
   // the terminal back with the last frame drawn on it, and draws no more. Async-signal-safe;
