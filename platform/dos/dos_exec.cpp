@@ -26,16 +26,6 @@ ParameterBlock read_parameter_block(const Memory& m, FarPtr at) {
   return {m.read16(at.linear()), m.read_far(at.linear() + 2)};
 }
 
-std::string read_asciz(const Memory& m, FarPtr at) {
-  std::string text;
-  for (uint16_t i = 0; i < MAX_PATH_BYTES; ++i) {
-    const uint8_t c = m.read8(Memory::linear(at.segment, static_cast<uint16_t>(at.offset + i)));
-    if (c == 0) break;
-    text += static_cast<char>(c);
-  }
-  return text;
-}
-
 // A command tail: its length byte, the text, a carriage return.
 std::string read_command_tail(const Memory& m, FarPtr at) {
   const uint8_t length = std::min(m.read8(at.linear()), MAX_COMMAND_TAIL);
@@ -80,7 +70,7 @@ SplitName split_extension(std::string_view name) {
 
 void load_and_execute(Pc& pc, Regs& r) {
   Memory& m = pc.memory();
-  const std::string name = read_asciz(m, FarPtr{r.ds, r.dx});
+  const std::string name = m.read_string(FarPtr{r.ds, r.dx}, MAX_PATH_BYTES);
   if (name.empty() || pc.launcher() == nullptr) return dos_fail(r, dos_error::FILE_NOT_FOUND);
   ResolvedPath path;
   if (const uint16_t error = dos_resolve_path(pc, name, path); error != 0) return dos_fail(r, error);
