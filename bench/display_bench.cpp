@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bench/bench_machine.h"
+#include "bench/drained_terminal.h"
 #include "cpu/ZORAB28/instruction_mix.h"
 #include "platform/cpu/engines.h"
 #include "platform/cpu/native_engine.h"
@@ -36,36 +37,6 @@ double seconds_of(clockid_t clock) {
 double now_s() { return seconds_of(CLOCK_MONOTONIC); }
 
 // A pseudo-terminal whose output a thread reads and throws away.
-class DrainedTerminal {
- public:
-  DrainedTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master_);
-    unlockpt(master_);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    reader_ = std::thread([this] {
-      char buffer[16384];
-      while (!done_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
-      }
-    });
-  }
-  ~DrainedTerminal() {
-    done_ = true;
-    reader_.join();
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> done_{false};
-  std::thread reader_;
-};
-
 pc::EngineFactory engine() { return pc::NativeEngine::available() ? pc::native_engine() : pc::interpreter_engine(); }
 
 struct Run {
@@ -113,7 +84,7 @@ Run run_mix(int terminal_fd) {
 }  // namespace
 
 int main() {
-  DrainedTerminal terminal;
+  bench::DrainedTerminal terminal;
   double best_none = 0;
   double best_terminal = 0;
   double display_cpu = 0;

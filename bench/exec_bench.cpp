@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_machine.h"
+#include "bench/bench_timing.h"
 #include "common/companion.h"
 #include "cpu/ZORAB21/loops.h"
 #include "platform/cpu/engines.h"
@@ -36,24 +37,12 @@ extern char** environ;
 
 namespace {
 
+using bench::figures;
+using bench::Figures;
+using bench::now_ms;
+
 constexpr int EXEC_RUNS = 50;
 constexpr int LOOP_RUNS = 20;
-
-double now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
-}
-
-struct Figures {
-  double median = 0;
-  double best = 0;
-};
-
-Figures figures(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples.front()};
-}
 
 // ZORAB21A with the launch token and a count of 0: the child starts, attaches to this PC's
 // memory, writes its result word and ends, with no work between. `child_engine` is the child's

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_machine.h"
+#include "bench/bench_timing.h"
 #include "platform/cpu/engines.h"
 #include "program_start.h"
 
@@ -22,24 +23,12 @@ extern char** environ;
 
 namespace {
 
+using bench::figures;
+using bench::Figures;
+using bench::now_ms;
+
 constexpr int RUNS = 200;
 constexpr const char* TRUE_PATH = "/bin/true";
-
-double now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
-}
-
-struct Figures {
-  double median = 0;
-  double best = 0;
-};
-
-Figures figures(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples.front()};
-}
 
 Figures bare_spawn_ms() {
   std::vector<double> samples;

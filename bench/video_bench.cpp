@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_machine.h"
+#include "bench/drained_terminal.h"
 #include "common/screen.h"
 #include "platform/cpu/engines.h"
 #include "platform/cpu/native_engine.h"
@@ -71,41 +72,6 @@ double median(std::vector<double> values) {
 }
 
 // A pseudo-terminal whose output a thread reads, counts and throws away.
-class DrainedTerminal {
- public:
-  DrainedTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master_);
-    unlockpt(master_);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    reader_ = std::thread([this] {
-      char buffer[16384];
-      while (!done_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got <= 0) break;
-        bytes_ += static_cast<uint64_t>(got);
-      }
-    });
-  }
-  ~DrainedTerminal() {
-    done_ = true;
-    reader_.join();
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  uint64_t bytes() const { return bytes_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> done_{false};
-  std::atomic<uint64_t> bytes_{0};
-  std::thread reader_;
-};
-
 bool native() { return pc::NativeEngine::available(); }
 pc::EngineFactory engine() { return native() ? pc::native_engine() : pc::interpreter_engine(); }
 
@@ -226,7 +192,7 @@ double measured_work_seconds(int terminal_fd) {
 }
 
 void frontend_figures() {
-  DrainedTerminal terminal;
+  bench::DrainedTerminal terminal;
   std::vector<double> none;
   std::vector<double> with_terminal;
   std::vector<double> ratios;
