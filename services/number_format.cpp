@@ -83,12 +83,14 @@ std::string format_number(std::string_view format, float value) {
     (point != std::string_view::npos && i > point) ? ++decimals : ++integer_positions;
   }
   const bool negative = value < 0.0f;
+  // The nearest value of the field, halves away from zero (printf would round them to even).
+  const double scaled = std::round(std::fabs(static_cast<double>(value)) * std::pow(10.0, decimals));
   char number[64];
-  std::snprintf(number, sizeof number, "%.*f", decimals, std::fabs(static_cast<double>(value)));
+  std::snprintf(number, sizeof number, "%.0f", scaled);
   std::string digits = number;
-  const size_t dot = digits.find('.');
-  std::string integer = digits.substr(0, dot);
-  const std::string fraction = dot == std::string::npos ? "" : digits.substr(dot);
+  if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  std::string integer = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+  const std::string fraction = point == std::string_view::npos ? "" : "." + digits.substr(integer.size());
   // A value below one keeps its zero where there is a position for it, as "0.50" does; with no
   // integer position at all it goes, as ".50" does.
   if (integer == "0" && integer_positions == 0) integer.clear();
@@ -101,7 +103,7 @@ std::string format_number(std::string_view format, float value) {
     body = "%" + sign + integer + fraction + (trailing_sign ? (negative ? "-" : "+") : "");
   } else {
     body = std::string(static_cast<size_t>(integer_positions - needed), ' ') + sign + integer +
-           (point != std::string_view::npos ? fraction : "") + (trailing_sign ? (negative ? "-" : "+") : "");
+           fraction + (trailing_sign ? (negative ? "-" : "+") : "");
   }
   return std::string(format.substr(0, start)) + body + std::string(format.substr(end));
 }
