@@ -46,7 +46,8 @@ struct Choice {
 };
 
 constexpr Choice<FrontendKind> FRONTENDS[] = {
-    {"auto", FrontendKind::automatic}, {"terminal", FrontendKind::terminal}, {"none", FrontendKind::none}};
+    {"auto", FrontendKind::automatic}, {"terminal", FrontendKind::terminal}, {"window", FrontendKind::window},
+    {"none", FrontendKind::none}};
 constexpr Choice<AdapterType> ADAPTERS[] = {{"colour", AdapterType::colour}, {"monochrome", AdapterType::monochrome}};
 constexpr Choice<EngineKind> ENGINES[] = {
     {"auto", EngineKind::automatic}, {"native", EngineKind::native}, {"interpreter", EngineKind::interpreter}};

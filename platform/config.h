@@ -24,7 +24,7 @@
 
 namespace pc {
 
-enum class FrontendKind { automatic, terminal, none };
+enum class FrontendKind { automatic, terminal, window, none };
 
 // A configuration is a few dozen lines; anything larger is not one (a log, a disk image).
 inline constexpr size_t CONFIG_FILE_MAX_BYTES = 64 * 1024;
@@ -51,7 +51,7 @@ inline constexpr int HARD_DISKS = 2;
 inline constexpr int DRIVE_C = 2;
 
 struct PcConfig {
-  FrontendKind frontend = FrontendKind::automatic;  // terminal when standard output is one
+  FrontendKind frontend = FrontendKind::automatic;  // the program's choice: a window or the terminal
   AdapterType adapter = AdapterType::colour;
   EngineKind engine = EngineKind::automatic;    // native where it works
   std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's

@@ -7,15 +7,19 @@
 #include "platform/exec/child_context.h"
 #include "platform/exec/host_launcher.h"
 #include "platform/frontend/host_signals.h"
+#include "platform/frontend/window_frontend.h"
 #include "platform/host_machine.h"
 
 extern char** environ;
 
 namespace pc {
 
-int host_main(int argc, char** argv, const ProgramMain& program) {
+int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind automatic_frontend) {
   try {
-    const PcConfig config = load_config();
+    PcConfig config = load_config();
+    if (config.frontend == FrontendKind::automatic && automatic_frontend == FrontendKind::window &&
+        window_display_available())
+      config.frontend = FrontendKind::window;
     const std::optional<ChildContext> child = child_context_from_environment();
     HostMachine host = host_machine(config, child);
     TerminalFrontend* terminal = host.terminal;

@@ -2,13 +2,27 @@
 
 #include "platform/frontend/stdin_keys.h"
 #include "platform/frontend/terminal_frontend.h"
+#include "platform/frontend/window_frontend.h"
 
 namespace pc {
+
+namespace {
+
+constexpr const char* WINDOW_TITLE = "Kestrelwick PC";
+
+}  // namespace
 
 HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd) {
   HostConsole console;
   const bool stdout_is_terminal = isatty(stdout_fd) != 0;
   if (!stdout_is_terminal) console.redirected_stdout_fd = stdout_fd;
+  if (kind == FrontendKind::window) {
+    // The window shows the screen and takes the keys; the terminal is left alone.
+    auto window = std::make_unique<WindowFrontend>(WINDOW_TITLE);
+    console.keys = std::make_unique<WindowKeys>(*window);
+    console.frontend = std::move(window);
+    return console;
+  }
   const bool screen = (kind == FrontendKind::terminal || (kind == FrontendKind::automatic && stdout_is_terminal)) &&
                       TerminalFrontend::usable(stdout_fd);
   const bool keys = kind != FrontendKind::none && TerminalFrontend::usable(stdin_fd);

@@ -7,6 +7,8 @@
 //   output is, so `zorab20 > file` answers each key as it is pressed; otherwise standard input
 //   is read as typed answers (StdinKeys). `none` leaves the terminal alone altogether (batch
 //   runs, benchmarks, and a child program, whose parent holds the terminal).
+// - `window` opens a window that shows the screen and takes the keys, and leaves the terminal
+//   alone; with no display to open it on, the program does not start.
 // One TerminalFrontend holds whichever of the two is a terminal and gives its settings back on
 // every way out.
 #pragma once

@@ -53,7 +53,7 @@ TEST(GraphicsLayout, EvenRowsFromB8000AndOddRowsFromBA000) {
       [&](pc::Pc& pc, const pc::Arguments&) {
         services::Screen s(pc);
         s.screen(services::ScreenMode::graphics);
-        for (const auto [x, y] : {std::pair{0, 0}, {0, 1}, {9, 3}, {639, 199}, {640, 0}, {-1, 5}}) services::pset(s, x, y);
+        for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {9, 3}, {639, 199}, {640, 0}, {-1, 5}}) services::pset(s, x, y);
         return 0;
       },
       {"TEST"});

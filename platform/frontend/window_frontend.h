@@ -1,0 +1,71 @@
+// The window frontend: the PC's screen in an SDL2 window, and the keys pressed in it.
+//
+// The window belongs to a thread of its own, which opens it, draws the newest frame 60 times a
+// second (so the cursor and blinking characters blink while the program computes) and turns
+// the window's key events into PC keys. `present` only hands that thread a copy of the frame.
+// Closing the window is the break key; once it is closed no more keys come.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/devices/keyboard.h"
+#include "platform/frontend/frontend.h"
+
+namespace pc {
+
+class WindowFrontend : public Frontend, public KeySource {
+ public:
+  static constexpr int FRAMES_PER_SECOND = 60;
+
+  // Opens the window with `title`; throws std::runtime_error when there is no display to open it
+  // on or no console font to draw with.
+  explicit WindowFrontend(const std::string& title);
+  ~WindowFrontend() override;
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  void present(const Frame& frame) override;
+  void finish(const Frame& frame) override;
+  int frames_per_second() const override { return FRAMES_PER_SECOND; }
+
+  void poll(Keyboard& keyboard) override;
+  bool wait(Keyboard& keyboard) override;
+
+ private:
+  void run(const std::string& title);
+  void handle_events();
+  void push_key(Key key);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();
+  bool frame_new_ = false;
+  bool finishing_ = false;
+  bool opened_ = false;
+  std::string open_error_;
+  bool closed_ = false;  // the window was closed: no more keys
+  std::deque<Key> keys_;
+  uint8_t text_scan_ = 0;  // the display thread's: the scan code of the last key pressed
+  std::thread thread_;
+};
+
+// The window's keys as the PC's key source (the frontend itself is the machine's frontend).
+class WindowKeys : public KeySource {
+ public:
+  explicit WindowKeys(WindowFrontend& window) : window_(window) {}
+  void poll(Keyboard& keyboard) override { window_.poll(keyboard); }
+  bool wait(Keyboard& keyboard) override { return window_.wait(keyboard); }
+
+ private:
+  WindowFrontend& window_;
+};
+
+// Whether the host has a display a window can open on.
+bool window_display_available();
+
+}  // namespace pc

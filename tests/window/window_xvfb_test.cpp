@@ -1,0 +1,304 @@
+// zorab17 in a real window: Xvfb runs the display, xdotool types at the window, and the screen
+// in Xvfb's frame buffer is compared pixel by pixel with the frame the adapter makes on the
+// virtual PC after the same keys. Closing the window ends the program as the break key does.
+#include <gtest/gtest.h>
+
+// After GoogleTest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/frontend/window_font.h"
+#include "platform/frontend/window_picture.h"
+#include "platform/virtual/virtual_pc.h"
+#include "tests/support/temp_dir.h"
+#include "zorab17.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto PATIENCE = std::chrono::seconds(20);
+constexpr int SCREEN_WIDTH = 1344, SCREEN_HEIGHT = 1037;  // the window's own size
+
+// A child process, killed and reaped when it goes out of scope unless it was waited for.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env, int stdout_fd = -1) {
+    std::vector<std::string> env_strings(extra_env);
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> args, env;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdout_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    const int spawned = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) pid_ = -1;
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  // The exit status once it has ended within `patience`; none if it still runs.
+  std::optional<int> wait_exit(std::chrono::milliseconds patience) {
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+int run_command(const std::vector<std::string>& argv, const std::string& display) {
+  Process p(argv, {"DISPLAY=" + display});
+  return p.started() ? p.wait_exit(std::chrono::seconds(10)).value_or(-1) : -1;
+}
+
+// Xvfb's screen as its frame-buffer file (XWD) holds it: 0x00RRGGBB, row by row.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+std::optional<Screenshot> read_screen(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 100) return std::nullopt;
+  auto be32 = [&](size_t field) {
+    const size_t i = field * 4;
+    return uint32_t{b[i]} << 24 | uint32_t{b[i + 1]} << 16 | uint32_t{b[i + 2]} << 8 | b[i + 3];
+  };
+  const uint32_t header = be32(0), bits_per_pixel = be32(11), bytes_per_line = be32(12), colours = be32(19);
+  Screenshot s;
+  s.width = static_cast<int>(be32(4));
+  s.height = static_cast<int>(be32(5));
+  const size_t data = header + colours * 12;
+  if (bits_per_pixel != 32 || data + size_t{bytes_per_line} * s.height > b.size()) return std::nullopt;
+  s.pixels.resize(static_cast<size_t>(s.width) * s.height);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const uint8_t* p = &b[data + size_t{bytes_per_line} * y + 4 * x];
+      s.pixels[static_cast<size_t>(y) * s.width + x] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+  }
+  return s;
+}
+
+// The frame the adapter makes after the keys, on the virtual PC.
+class FrameAfterKeys : public pc::KeySource {
+ public:
+  FrameAfterKeys(pc::Pc& pc, std::string keys) : pc_(pc), keys_(std::move(keys)) {}
+  void poll(pc::Keyboard& keyboard) override {
+    if (next_ < keys_.size()) {
+      const char ch = keys_[next_++];
+      keyboard.push({pc::scan_code_of(ch), static_cast<uint8_t>(ch)});
+      return;
+    }
+    if (!taken_) pc_.video().make_frame(frame_);
+    taken_ = true;
+    keyboard.push(pc::BREAK_KEY);
+  }
+  bool wait(pc::Keyboard& keyboard) override {
+    poll(keyboard);
+    return true;
+  }
+  pc::Frame frame_;
+
+ private:
+  pc::Pc& pc_;
+  std::string keys_;
+  size_t next_ = 0;
+  bool taken_ = false;
+};
+
+std::unique_ptr<pc::Frame> adapter_frame(const std::string& keys) {
+  pc::VirtualPc vpc;
+  FrameAfterKeys source(vpc.pc(), keys);
+  vpc.run(
+      [&](pc::Pc& pc, const pc::Arguments& args) {
+        pc.keyboard().set_source(&source);
+        return zorab17::run(pc, args);
+      },
+      {"ZORAB17"});
+  return std::make_unique<pc::Frame>(source.frame_);
+}
+
+struct OnScreen {
+  ::Window id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<OnScreen> find_window(Display* display, ::Window under) {
+  char* name = nullptr;
+  if (XFetchName(display, under, &name) && name) {
+    const bool ours = std::strcmp(name, "Kestrelwick PC") == 0;
+    XFree(name);
+    if (ours) {
+      XWindowAttributes a;
+      XGetWindowAttributes(display, under, &a);
+      OnScreen w{under, 0, 0, a.width, a.height};
+      ::Window child;
+      XTranslateCoordinates(display, under, DefaultRootWindow(display), 0, 0, &w.x, &w.y, &child);
+      if (a.map_state == IsViewable) return w;
+    }
+  }
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  std::optional<OnScreen> found;
+  if (XQueryTree(display, under, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) found = find_window(display, children[i]);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+// Pixels of the window that differ from the adapter's frame, each frame pixel sampled at the
+// middle of the window pixels it covers. The cursor's cell blinks and is left out.
+int differences(const Screenshot& shot, const OnScreen& w, const pc::Frame& frame) {
+  static const pc::WindowFont font = pc::load_window_font();
+  pc::WindowPicture picture;
+  pc::draw_picture(frame, font, {.cursor_on = false, .blink_on = true}, picture);
+  const pc::Rect place = pc::picture_place(w.width, w.height);
+  const int cell_width = frame.text ? pc::Frame::WIDTH / frame.columns : 0;
+  int different = 0;
+  for (int ty = 0; ty < pc::WindowPicture::HEIGHT; ++ty) {
+    for (int tx = 0; tx < pc::WindowPicture::WIDTH; ++tx) {
+      const int fx = tx - pc::WindowPicture::BORDER_X, fy = ty - pc::WindowPicture::BORDER_Y;
+      if (frame.text && frame.cursor_visible && fy / 8 == frame.cursor.row && fy >= 0 && fx >= 0 &&
+          fx / cell_width == frame.cursor.col)
+        continue;
+      const int sx = w.x + place.x + static_cast<int>((tx + 0.5) * place.width / pc::WindowPicture::WIDTH);
+      const int sy = w.y + place.y + static_cast<int>((ty + 0.5) * place.height / pc::WindowPicture::HEIGHT);
+      if (sx >= shot.width || sy >= shot.height || shot.at(sx, sy) != picture.at(tx, ty)) ++different;
+    }
+  }
+  return different;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) {
+      GTEST_SKIP() << "needs Debian's xvfb and xdotool";
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-fbdir",
+                                           dir_.path().string(), "-screen", "0",
+                                           std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24"},
+                  std::vector<std::string>{}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_name_ = ":" + number;
+    display_ = XOpenDisplay(display_name_.c_str());
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+  }
+
+  OnScreen wait_for_window() {
+    const auto end = Clock::now() + PATIENCE;
+    while (Clock::now() < end) {
+      if (std::optional<OnScreen> w = find_window(display_, DefaultRootWindow(display_))) return *w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no window";
+    return {};
+  }
+
+  void type(const OnScreen& w, const std::string& keys) {
+    // The pointer in the window gives it the keyboard (no window manager runs).
+    run_command({"xdotool", "mousemove", std::to_string(w.x + 10), std::to_string(w.y + 10)}, display_name_);
+    for (const char c : keys) {
+      const std::string key = c == ' ' ? "space" : std::string(1, c);
+      EXPECT_EQ(run_command({"xdotool", "key", "--delay", "30", key}, display_name_), 0);
+    }
+  }
+
+  // Waits until the window shows the frame; returns the pixels that still differ.
+  int wait_for_picture(const OnScreen& w, const pc::Frame& frame) {
+    const auto end = Clock::now() + PATIENCE;
+    int different = -1;
+    while (Clock::now() < end) {
+      if (const std::optional<Screenshot> shot = read_screen(dir_.file("Xvfb_screen0"))) {
+        different = differences(*shot, w, frame);
+        if (different == 0) return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return different;
+  }
+
+  test::TempDir dir_;
+  std::optional<Process> xvfb_;
+  std::string display_name_;
+  Display* display_ = nullptr;
+};
+
+TEST_F(WindowTest, TheWindowShowsTheAdaptersFramesAndClosingItIsTheBreakKey) {
+  Process program({KW_BIN_DIR "/zorab17"}, {"DISPLAY=" + display_name_, "KESTRELWICK_PC_FRONTEND=auto"});
+  ASSERT_TRUE(program.started());
+  const OnScreen w = wait_for_window();
+  ASSERT_NE(w.id, 0u);
+  EXPECT_EQ(w.width, SCREEN_WIDTH);
+  EXPECT_EQ(w.height, SCREEN_HEIGHT);
+  EXPECT_EQ(wait_for_picture(w, *adapter_frame("")), 0) << "title page";
+  type(w, " 2");
+  EXPECT_EQ(wait_for_picture(w, *adapter_frame(" 2")), 0) << "colour bars, 40 columns";
+  type(w, "x7");
+  EXPECT_EQ(wait_for_picture(w, *adapter_frame(" 2x7")), 0) << "grey bars, no colour burst";
+  type(w, "x");
+  EXPECT_EQ(wait_for_picture(w, *adapter_frame(" 2x7x")), 0) << "the menu, still without burst";
+
+  // The window manager's close: WM_DELETE_WINDOW.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w.id;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, w.id, False, NoEventMask, &close);
+  XFlush(display_);
+  EXPECT_EQ(program.wait_exit(PATIENCE), 130) << "the break key's exit status";
+}
+
+}  // namespace
