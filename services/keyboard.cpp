@@ -1,5 +1,8 @@
 #include "services/keyboard.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/pc.h"
 #include "services/number_format.h"
 #include "services/screen.h"
@@ -14,6 +17,7 @@ constexpr uint8_t BUFFERED_INPUT = 0x0A;  // INT 21h
 constexpr uint8_t MAX_LINE = 254;
 constexpr uint8_t BREAK_CHAR = 0x03;
 constexpr uint8_t CURSOR_STATE = 0x03;  // INT 10h
+constexpr auto EMPTY_POLL_PAUSE = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -22,7 +26,12 @@ std::string poll_key(Screen& screen) {
   pc::Regs ready = pc.program_regs();
   ready.set_ah(KEY_READY);
   pc.interrupt(0x16, ready);
-  if (ready.flags & pc::flag::ZF) return {};
+  if (ready.flags & pc::flag::ZF) {
+    // A screen that waits for a key polls in a loop; a moment's pause between empty polls keeps
+    // that loop from holding a host processor.
+    std::this_thread::sleep_for(EMPTY_POLL_PAUSE);
+    return {};
+  }
   pc::Regs key = pc.program_regs();
   key.set_ah(READ_KEY);
   pc.interrupt(0x16, key);

@@ -1,5 +1,6 @@
 #include "platform/frontend/terminal_style.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pc {
@@ -46,11 +47,26 @@ size_t append_number(char* out, unsigned value) {
   return n;
 }
 
+// The 256-colour palette: 16 is black, 231 white, and 232 to 255 the greys 8, 18, ... 238.
+constexpr uint8_t GREY_BLACK = 16, GREY_WHITE = 231, GREY_RAMP = 232, GREY_STEPS = 24;
+
+uint8_t grey_index(Rgb c) {
+  const int level = c.green;  // the frame's greys have red = green = blue
+  if (level < 4) return GREY_BLACK;
+  if (level > 246) return GREY_WHITE;
+  const int step = std::clamp((level - 8 + 5) / 10, 0, GREY_STEPS - 1);
+  return static_cast<uint8_t>(GREY_RAMP + step);
+}
+
 }  // namespace
+
+TerminalStyle terminal_grey_style(FrameCell cell, Rgb foreground, Rgb background) {
+  return {grey_index(foreground), grey_index(background), true, cell.blink, cell.underline};
+}
 
 TerminalStyle terminal_style(FrameCell cell) {
   return {ADAPTER_COLOURS[cell.foreground & 0x0F].sgr_foreground,
-          ADAPTER_COLOURS[cell.background & 0x0F].sgr_background, cell.blink, cell.underline};
+          ADAPTER_COLOURS[cell.background & 0x0F].sgr_background, false, cell.blink, cell.underline};
 }
 
 size_t format_sgr(TerminalStyle style, char* out) {
@@ -66,10 +82,15 @@ size_t format_sgr(TerminalStyle style, char* out) {
     out[n++] = ';';
     out[n++] = '5';
   }
-  out[n++] = ';';
-  n += append_number(out + n, style.foreground);
-  out[n++] = ';';
-  n += append_number(out + n, style.background);
+  auto colour = [&](const char* grey_prefix, uint8_t code) {
+    out[n++] = ';';
+    if (style.grey) {
+      for (const char* p = grey_prefix; *p; ++p) out[n++] = *p;
+    }
+    n += append_number(out + n, code);
+  };
+  colour("38;5;", style.foreground);
+  colour("48;5;", style.background);
   out[n++] = 'm';
   return n;
 }
