@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "platform/virtual/virtual_pc.h"
@@ -70,6 +71,20 @@ TEST(PrinterChannel, LinesEndCrLfBreakAtTheWidthAndItemsGoWhole) {
   }
 }
 
+TEST(TextFile, LinesWithoutTheirEndsUntilTheEndOfTheFile) {
+  test::TempDir dir;
+  test::WorkingDirectory here(dir.path());
+  std::ofstream(dir.file("LINES.TXT"), std::ios::binary) << "first\r\nsecond\nthird\r\n" << std::string(600, 'x')
+                                                          << "\r\n\r\nlast\x1A" "after the end mark";
+  pc::VirtualPc vpc;
+  std::vector<std::string> lines;
+  run(vpc, [&](pc::Pc& pc) {
+    services::TextFile file(pc, "LINES.TXT");
+    while (!file.at_end()) lines.push_back(file.read_line());
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", std::string(600, 'x'), "", "last"}));
+}
+
 TEST(TextFile, ADeviceWithNothingToReadIsAtItsEndAtOnce) {
   pc::VirtualPc vpc;
   bool at_end = false;
@@ -93,6 +108,12 @@ TEST(ServiceErrors, EndTheProgramWithTheServicesOwnMessage) {
       {"division by zero", [](pc::Pc& pc) { services::divide(pc, 1.0f, 0.0f); }, "Division by zero"},
       {"text that is no number", [](pc::Pc& pc) { services::val(pc, "12x"); }, "Not a number: \"12x\""},
       {"code outside 0-255", [](pc::Pc& pc) { services::chr(pc, 256); }, "No character has code 256"},
+      {"reading past the end", [](pc::Pc& pc) {
+         std::ofstream(std::filesystem::current_path() / "EMPTY.TXT");
+         services::TextFile file(pc, "EMPTY.TXT");
+         file.read_line();
+       },
+       "Input past end of EMPTY.TXT"},
   };
   for (const Case& c : cases) {
     pc::VirtualPc vpc;
