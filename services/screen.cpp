@@ -23,8 +23,8 @@ constexpr uint8_t GET_STATE = 0x0F;
 constexpr uint8_t MODE_40_GREY = 0, MODE_40_COLOUR = 1, MODE_80_GREY = 2, MODE_80_COLOUR = 3, MODE_640X200 = 6;
 
 // The BIOS's 8 x 8 glyphs of codes 0 to 127 in its ROM, which graphics-mode text is drawn from.
-constexpr uint16_t ROM_FONT_SEGMENT = 0xF000;
-constexpr uint16_t ROM_FONT_OFFSET = 0xFA6E;
+constexpr uint16_t ROM_FONT_SEGMENT = pc::VideoAdapter::ROM_GLYPHS_SEGMENT;
+constexpr uint16_t ROM_FONT_OFFSET = pc::VideoAdapter::ROM_GLYPHS_OFFSET;
 constexpr int CELL_PIXELS = 8;
 
 constexpr uint8_t SOFT_KEY_TEXT_ATTR = 0x70;  // the key texts in reverse video

@@ -23,6 +23,10 @@ struct Cell {
 class VideoAdapter {
  public:
   static constexpr int ROWS = 25;
+  // Where the BIOS ROM keeps the 8 x 8 glyphs of codes 0 to 127 for text in the graphics modes;
+  // each mode set puts them there.
+  static constexpr uint16_t ROM_GLYPHS_SEGMENT = 0xF000;
+  static constexpr uint16_t ROM_GLYPHS_OFFSET = 0xFA6E;
 
   // `reset`: the BIOS's start-up mode set (mode 3 or 7, screen cleared). A child program's
   // process passes false: its memory is its parent's, whose screen and BIOS state stay.

@@ -74,6 +74,32 @@ TEST(GraphicsLayout, EvenRowsFromB8000AndOddRowsFromBA000) {
   EXPECT_EQ(frame.pixels[3 * 640 + 10], 0);
 }
 
+TEST(GraphicsText, CharactersIn8By8CellsFromTheRomGlyphs) {
+  pc::VirtualPc vpc;
+  const pc::Memory& m = vpc.pc().memory();
+  const uint32_t glyph_a = pc::Memory::linear(0xF000, 0xFA6E) + 'A' * 8;
+  vpc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        services::Screen s(pc);
+        s.screen(services::ScreenMode::graphics);
+        s.locate(2, 80);
+        s.print("AA", true);  // the second goes whole to row 3, column 1
+        return 0;
+      },
+      {"TEST"});
+  int ink = 0;
+  for (int y = 0; y < 8; ++y) {
+    const uint8_t bits = m.read8(glyph_a + static_cast<uint32_t>(y));
+    for (int x = 0; x < 8; ++x) {
+      const bool on = (bits >> (7 - x)) & 1;
+      ink += on;
+      ASSERT_EQ(vpc.pc().video().pixel(x, 16 + y), on) << x << "," << y;
+      ASSERT_EQ(vpc.pc().video().pixel(632 + x, 8 + y), false);
+    }
+  }
+  EXPECT_GT(ink, 8) << "the ROM holds the glyph";
+}
+
 TEST(DrawMacro, CommandsCountsPrefixesAndClipping) {
   struct Case {
     const char* macro;
