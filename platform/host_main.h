@@ -9,6 +9,7 @@ namespace pc {
 
 // `automatic_frontend`: the frontend that `frontend = auto` means for this program; a window is
 // taken only where the host has a display.
-int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind automatic_frontend = FrontendKind::terminal);
+int host_main(int argc, char** argv, const ProgramMain& program,
+              FrontendKind automatic_frontend = FrontendKind::terminal);
 
 }  // namespace pc

@@ -8,9 +8,9 @@ namespace services {
 
 namespace {
 
-constexpr int MAX_DIGITS = 7;           // single precision shows seven significant digits
-constexpr float FIXED_FROM = 0.01f;     // smaller magnitudes take the exponent form
-constexpr float FIXED_BELOW = 1.0e7f;   // so do eight-digit integers and above
+constexpr int MAX_DIGITS = 7;          // single precision shows seven significant digits
+constexpr float FIXED_FROM = 0.01f;    // smaller magnitudes take the exponent form
+constexpr float FIXED_BELOW = 1.0e7f;  // so do eight-digit integers and above
 
 // The shortest "%.*e" digits that read back as `value`: "1.5e+07" split into "15" and 7.
 struct Digits {
@@ -63,7 +63,9 @@ std::string decimal_form(float value) {
   return exponent_form(d);
 }
 
-std::string number_text(float value) { return (std::signbit(value) && value != 0.0f ? "-" : " ") + decimal_form(value); }
+std::string number_text(float value) {
+  return (std::signbit(value) && value != 0.0f ? "-" : " ") + decimal_form(value);
+}
 
 std::string number_item(float value) { return number_text(value) + " "; }
 
@@ -88,7 +90,8 @@ std::string format_number(std::string_view format, float value) {
   char number[64];
   std::snprintf(number, sizeof number, "%.0f", scaled);
   std::string digits = number;
-  if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  if (digits.size() <= static_cast<size_t>(decimals))
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
   std::string integer = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
   const std::string fraction = point == std::string_view::npos ? "" : "." + digits.substr(integer.size());
   // A value below one keeps its zero where there is a position for it, as "0.50" does; with no
@@ -102,8 +105,8 @@ std::string format_number(std::string_view format, float value) {
   if (needed > integer_positions) {
     body = "%" + sign + integer + fraction + (trailing_sign ? (negative ? "-" : "+") : "");
   } else {
-    body = std::string(static_cast<size_t>(integer_positions - needed), ' ') + sign + integer +
-           fraction + (trailing_sign ? (negative ? "-" : "+") : "");
+    body = std::string(static_cast<size_t>(integer_positions - needed), ' ') + sign + integer + fraction +
+           (trailing_sign ? (negative ? "-" : "+") : "");
   }
   return std::string(format.substr(0, start)) + body + std::string(format.substr(end));
 }

@@ -16,14 +16,16 @@ constexpr uint16_t PRINTER_HANDLE = 4;  // DOS's standard printer, PRN
 }  // namespace
 
 void PrinterChannel::set_width(int width) {
-  if (width < 1 || width > PRINTER_NO_BREAK) end_program(pc_, "Printer width must be 1 to 255: " + std::to_string(width));
+  if (width < 1 || width > PRINTER_NO_BREAK)
+    end_program(pc_, "Printer width must be 1 to 255: " + std::to_string(width));
   width_ = width;
 }
 
 void PrinterChannel::send(std::string_view bytes) {
   if (bytes.empty()) return;
   pc::StackFrame buffer(pc_, static_cast<uint16_t>(bytes.size()));
-  for (size_t i = 0; i < bytes.size(); ++i) pc_.memory().write8(buffer.linear() + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
+  for (size_t i = 0; i < bytes.size(); ++i)
+    pc_.memory().write8(buffer.linear() + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
   pc::Regs r = pc_.program_regs();
   r.set_ah(DOS_WRITE_HANDLE);
   r.bx = PRINTER_HANDLE;

@@ -83,8 +83,8 @@ void Screen::color(int foreground, std::optional<int> background, std::optional<
 
 void Screen::locate(int row, int column) {
   if (row < 1 || row > SCREEN_ROWS || column < 1 || column > columns_) {
-    end_program(pc_, "Screen position outside the screen: row " + std::to_string(row) + ", column " +
-                         std::to_string(column));
+    end_program(
+        pc_, "Screen position outside the screen: row " + std::to_string(row) + ", column " + std::to_string(column));
   }
   row_ = row;
   column_ = column;

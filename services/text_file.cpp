@@ -15,7 +15,8 @@ constexpr char END_OF_FILE_MARK = 0x1A;  // Ctrl-Z ends a DOS text file
 
 TextFile::TextFile(pc::Pc& pc, std::string_view name) : pc_(pc), name_(name) {
   pc::StackFrame path(pc_, static_cast<uint16_t>(name.size() + 1));
-  for (size_t i = 0; i < name.size(); ++i) pc_.memory().write8(path.linear() + static_cast<uint32_t>(i), static_cast<uint8_t>(name[i]));
+  for (size_t i = 0; i < name.size(); ++i)
+    pc_.memory().write8(path.linear() + static_cast<uint32_t>(i), static_cast<uint8_t>(name[i]));
   pc_.memory().write8(path.linear() + static_cast<uint32_t>(name.size()), 0);
   pc::Regs r = pc_.program_regs();
   r.ax = OPEN << 8;  // AL 0: for reading

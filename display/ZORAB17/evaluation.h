@@ -27,7 +27,9 @@ struct Evaluation {
 };
 
 // One character code as a string, for printing.
-inline std::string code(uint8_t c, int count = 1) { return std::string(static_cast<size_t>(count), static_cast<char>(c)); }
+inline std::string code(uint8_t c, int count = 1) {
+  return std::string(static_cast<size_t>(count), static_cast<char>(c));
+}
 
 void fill_color_names(Evaluation& e);
 void poll(Evaluation& e);

@@ -54,10 +54,9 @@ constexpr const char* TEST_NUMBER_LINE = "       BENCHMARK TEST  #17       ";
 }  // namespace
 
 void fill_color_names(Evaluation& e) {
-  e.color_names = {"Black       ",   "Blue       ",   "Green       ",  "Cyan       ",
-                   "Red       ",     "Magenta      ", "Brown       ",  "Light Grey   ",
-                   "Dark Grey     ", "Bright Blue  ", "Bright Green", "Bright Cyan  ",
-                   "Bright Red   ",  "Pink        ",  "Yellow      ",  "White       "};
+  e.color_names = {"Black       ",  "Blue       ",   "Green       ",   "Cyan       ",   "Red       ",   "Magenta      ",
+                   "Brown       ",  "Light Grey   ", "Dark Grey     ", "Bright Blue  ", "Bright Green", "Bright Cyan  ",
+                   "Bright Red   ", "Pink        ",  "Yellow      ",   "White       "};
 }
 
 void poll(Evaluation& e) { e.key = services::poll_key(e.screen); }

@@ -20,6 +20,7 @@ struct ModeInfo {
 
 constexpr uint32_t VIDEO_WINDOW_BYTES = 0x8000;
 constexpr int ROM_GLYPHS = 128;
+constexpr size_t ROM_GLYPH_BYTES = ROM_GLYPHS * 8;
 constexpr uint32_t BDA_BYTES = 0x100;
 
 // Copies memory that another thread may be writing, eight bytes at a time, each read once.
@@ -57,9 +58,9 @@ ModeInfo mode_info(uint8_t mode) {
 // The BIOS ROM's 8 x 8 glyphs of codes 0 to 127, from which text is drawn in the graphics
 // modes: the same character set as the window's, from its console font. Without the font the
 // glyphs stay blank.
-const std::array<uint8_t, ROM_GLYPHS * 8>& rom_glyphs() {
-  static const std::array<uint8_t, ROM_GLYPHS * 8> glyphs = [] {
-    std::array<uint8_t, ROM_GLYPHS * 8> g{};
+const std::array<uint8_t, ROM_GLYPH_BYTES>& rom_glyphs() {
+  static const std::array<uint8_t, ROM_GLYPH_BYTES> glyphs = [] {
+    std::array<uint8_t, ROM_GLYPH_BYTES> g{};
     try {
       const WindowFont font = load_window_font();
       for (int code = 0; code < ROM_GLYPHS; ++code) std::copy_n(font.glyphs[code].begin(), 8, g.begin() + code * 8);
@@ -80,7 +81,7 @@ void VideoAdapter::set_mode(uint8_t mode) {
   mode &= 0x7F;  // bit 7 asks the BIOS not to clear the screen; this adapter always clears
   // The PC's memory has no read-only part, so every mode set puts the ROM's glyphs (back) where
   // graphics-mode text is drawn from.
-  const std::array<uint8_t, ROM_GLYPHS * 8>& glyphs = rom_glyphs();
+  const std::array<uint8_t, ROM_GLYPH_BYTES>& glyphs = rom_glyphs();
   std::copy(glyphs.begin(), glyphs.end(), memory_.at(Memory::linear(ROM_GLYPHS_SEGMENT, ROM_GLYPHS_OFFSET)));
   if (type_ == AdapterType::monochrome) mode = 7;
   if (type_ == AdapterType::colour && mode == 7) mode = 3;

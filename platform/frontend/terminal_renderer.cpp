@@ -44,9 +44,9 @@ class RowPainter {
   RowPainter(const Frame& frame, TerminalWriter& out) : frame_(frame), out_(out) {}
   void paint(int row, int col) {
     const FrameCell cell = shown_cell(frame_, row, col);
-    const TerminalStyle style = frame_.colour_burst ? terminal_style(cell)
-                                                    : terminal_grey_style(cell, frame_.rgb(cell.foreground),
-                                                                          frame_.rgb(cell.background));
+    const TerminalStyle style =
+        frame_.colour_burst ? terminal_style(cell)
+                            : terminal_grey_style(cell, frame_.rgb(cell.foreground), frame_.rgb(cell.background));
     if (!styled_ || style_ != style) {
       out_.put_style(style);
       style_ = style;

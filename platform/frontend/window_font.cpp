@@ -74,7 +74,9 @@ constexpr Alternate ALTERNATES[] = {{0x10, U'\u25B6'}, {0x11, U'\u25C0'}};
 
 WindowFont load_window_font(const std::string& path) {
   const std::vector<uint8_t> b = read_gzip_or_plain(path);
-  auto fail = [&](const std::string& what) -> std::runtime_error { return std::runtime_error("the font " + path + " " + what); };
+  auto fail = [&](const std::string& what) -> std::runtime_error {
+    return std::runtime_error("the font " + path + " " + what);
+  };
   size_t glyph_count = 0, glyph_bytes = 0, height = 0, width = 0, glyphs_at = 0, table_at = 0;
   bool psf2 = false, has_table = false;
   if (b.size() >= 4 && b[0] == PSF1_MAGIC[0] && b[1] == PSF1_MAGIC[1]) {
@@ -141,7 +143,8 @@ WindowFont load_window_font(const std::string& path) {
       if (ch != U' ') font.missing.push_back(static_cast<uint8_t>(code));
       continue;
     }
-    for (int row = 0; row < WindowFont::SIZE; ++row) font.glyphs[code][row] = b[glyphs_at + it->second * glyph_bytes + row];
+    for (int row = 0; row < WindowFont::SIZE; ++row)
+      font.glyphs[code][row] = b[glyphs_at + it->second * glyph_bytes + row];
   }
   return font;
 }

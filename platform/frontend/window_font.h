@@ -14,7 +14,7 @@ struct WindowFont {
   static constexpr int SIZE = 8;
   // Row by row, the leftmost pixel in bit 7.
   std::array<std::array<uint8_t, SIZE>, 256> glyphs{};
-  std::string path;  // the file it came from
+  std::string path;              // the file it came from
   std::vector<uint8_t> missing;  // codes the font has no glyph for, drawn as blanks
 };
 

@@ -20,7 +20,8 @@ void draw_text(const Frame& frame, const WindowFont& font, Phase phase, WindowPi
       const uint32_t ink = rgb(frame.rgb(cell.foreground));
       const uint32_t paper = rgb(frame.rgb(cell.background));
       const bool glyph_shown = !cell.blink || phase.blink_on;
-      const bool cursor_here = frame.cursor_visible && phase.cursor_on && frame.cursor.row == row && frame.cursor.col == col;
+      const bool cursor_here =
+          frame.cursor_visible && phase.cursor_on && frame.cursor.row == row && frame.cursor.col == col;
       for (int line = 0; line < WindowFont::SIZE; ++line) {
         uint8_t bits = glyph_shown ? font.glyphs[cell.ch][line] : 0;
         if (cell.underline && line == WindowFont::SIZE - 1) bits = 0xFF;
@@ -48,7 +49,8 @@ void draw_picture(const Frame& frame, const WindowFont& font, Phase phase, Windo
     return;
   }
   for (int y = 0; y < Frame::HEIGHT; ++y) {
-    uint32_t* out = &p.pixels[static_cast<size_t>(WindowPicture::BORDER_Y + y) * WindowPicture::WIDTH + WindowPicture::BORDER_X];
+    uint32_t* out =
+        &p.pixels[static_cast<size_t>(WindowPicture::BORDER_Y + y) * WindowPicture::WIDTH + WindowPicture::BORDER_X];
     for (int x = 0; x < Frame::WIDTH; ++x) out[x] = rgb(frame.rgb(frame.pixels[y * Frame::WIDTH + x]));
   }
 }

@@ -61,10 +61,10 @@ TEST(TerminalStyle, WithoutColourBurstTheColoursAreTheNearestGreysOf256) {
     uint8_t attr;
     std::string sequence;
   } cases[] = {
-      {0x07, "\x1b[0;38;5;248;48;5;16m"},   // light grey (170) on black
-      {0x0F, "\x1b[0;38;5;231;48;5;16m"},   // white
-      {0x71, "\x1b[0;38;5;233;48;5;248m"},  // blue (19) on light grey
-      {0x8E, "\x1b[0;5;38;5;255;48;5;16m"}, // yellow (237), blinking
+      {0x07, "\x1b[0;38;5;248;48;5;16m"},    // light grey (170) on black
+      {0x0F, "\x1b[0;38;5;231;48;5;16m"},    // white
+      {0x71, "\x1b[0;38;5;233;48;5;248m"},   // blue (19) on light grey
+      {0x8E, "\x1b[0;5;38;5;255;48;5;16m"},  // yellow (237), blinking
   };
   for (const auto& c : cases) {
     Memory memory;
@@ -76,9 +76,8 @@ TEST(TerminalStyle, WithoutColourBurstTheColoursAreTheNearestGreysOf256) {
     ASSERT_FALSE(frame.colour_burst);
     const FrameCell cell = frame.at(0, 0);
     char out[SGR_MAX_BYTES];
-    EXPECT_EQ(std::string(out, format_sgr(terminal_grey_style(cell, frame.rgb(cell.foreground), frame.rgb(cell.background)), out)),
-              c.sequence)
-        << std::hex << int{c.attr};
+    const TerminalStyle style = terminal_grey_style(cell, frame.rgb(cell.foreground), frame.rgb(cell.background));
+    EXPECT_EQ(std::string(out, format_sgr(style, out)), c.sequence) << std::hex << int{c.attr};
   }
 }
 

@@ -48,13 +48,15 @@ TEST(PrinterChannel, LinesEndCrLfBreakAtTheWidthAndItemsGoWhole) {
       {80, [](services::PrinterChannel& p) { p.print("one"); }, "one\r\n"},
       {80, [](services::PrinterChannel& p) { p.print(std::string(85, 'a')); },
        std::string(80, 'a') + "\r\n" + "aaaaa\r\n"},
-      {80, [](services::PrinterChannel& p) {
+      {80,
+       [](services::PrinterChannel& p) {
          p.print(std::string(78, 'a'), true);
          p.print("bcd", true);
        },
        std::string(78, 'a') + "\r\nbcd"},
       {255, [](services::PrinterChannel& p) { p.print(std::string(300, 'z')); }, std::string(300, 'z') + "\r\n"},
-      {10, [](services::PrinterChannel& p) {
+      {10,
+       [](services::PrinterChannel& p) {
          p.print(7.0f, true);
          p.print(-1.25f);
        },
@@ -74,8 +76,10 @@ TEST(PrinterChannel, LinesEndCrLfBreakAtTheWidthAndItemsGoWhole) {
 TEST(TextFile, LinesWithoutTheirEndsUntilTheEndOfTheFile) {
   test::TempDir dir;
   test::WorkingDirectory here(dir.path());
-  std::ofstream(dir.file("LINES.TXT"), std::ios::binary) << "first\r\nsecond\nthird\r\n" << std::string(600, 'x')
-                                                          << "\r\n\r\nlast\x1A" "after the end mark";
+  std::ofstream(dir.file("LINES.TXT"), std::ios::binary) << "first\r\nsecond\nthird\r\n"
+                                                         << std::string(600, 'x')
+                                                         << "\r\n\r\nlast\x1A"
+                                                            "after the end mark";
   pc::VirtualPc vpc;
   std::vector<std::string> lines;
   run(vpc, [&](pc::Pc& pc) {
@@ -108,7 +112,8 @@ TEST(ServiceErrors, EndTheProgramWithTheServicesOwnMessage) {
       {"division by zero", [](pc::Pc& pc) { services::divide(pc, 1.0f, 0.0f); }, "Division by zero"},
       {"text that is no number", [](pc::Pc& pc) { services::val(pc, "12x"); }, "Not a number: \"12x\""},
       {"code outside 0-255", [](pc::Pc& pc) { services::chr(pc, 256); }, "No character has code 256"},
-      {"reading past the end", [](pc::Pc& pc) {
+      {"reading past the end",
+       [](pc::Pc& pc) {
          std::ofstream(std::filesystem::current_path() / "EMPTY.TXT");
          services::TextFile file(pc, "EMPTY.TXT");
          file.read_line();

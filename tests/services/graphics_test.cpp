@@ -53,7 +53,8 @@ TEST(GraphicsLayout, EvenRowsFromB8000AndOddRowsFromBA000) {
       [&](pc::Pc& pc, const pc::Arguments&) {
         services::Screen s(pc);
         s.screen(services::ScreenMode::graphics);
-        for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {9, 3}, {639, 199}, {640, 0}, {-1, 5}}) services::pset(s, x, y);
+        for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {9, 3}, {639, 199}, {640, 0}, {-1, 5}})
+          services::pset(s, x, y);
         return 0;
       },
       {"TEST"});
@@ -116,7 +117,7 @@ TEST(DrawMacro, CommandsCountsPrefixesAndClipping) {
       {"BM10,10 BR5 R1", {{15, 10}, {16, 10}}},
       {"BM10,10; M+2,-2", {{10, 10}, {11, 9}, {12, 8}}},
       {"BM10,10 M12,10", {{10, 10}, {11, 10}, {12, 10}}},
-      {"BM1,0 L3 U2", {{1, 0}, {0, 0}}},                 // past the left edge, clipped
+      {"BM1,0 L3 U2", {{1, 0}, {0, 0}}},  // past the left edge, clipped
       {"BM639,199 R5 BM-3,1", {{639, 199}}},
       {"BM0,0 BM-5,-5 M+7,+7", {{0, 0}, {1, 1}, {2, 2}}},  // from outside the screen into it
   };
@@ -129,9 +130,9 @@ TEST(DrawMacro, CommandsCountsPrefixesAndClipping) {
 TEST(DrawMacro, ThePenStartsAtTheCentreAndStaysWhereTheLastMacroLeftIt) {
   services::Pen pen;
   const Points points = drawn([&](services::Screen& s) {
-    services::draw(s, pen, "R1");
-    services::draw(s, pen, "D1");
-  }).points;
+                          services::draw(s, pen, "R1");
+                          services::draw(s, pen, "D1");
+                        }).points;
   EXPECT_EQ(points, (Points{{320, 100}, {321, 100}, {321, 101}}));
   EXPECT_EQ(pen.x, 321);
   EXPECT_EQ(pen.y, 101);
@@ -153,18 +154,30 @@ TEST(Circle, RadiiFollowTheAspectAndArcsTheirAngles) {
     Points on, off;
   };
   const Case cases[] = {
-      {"aspect 1", {.x = 100, .y = 100, .radius = 10, .aspect = 1.0f},
-       {{110, 100}, {90, 100}, {100, 90}, {100, 110}}, {{100, 100}, {111, 100}}},
-      {"default aspect 5/12: r across, r x 5/12 down", {.x = 100, .y = 100, .radius = 12},
-       {{112, 100}, {88, 100}, {100, 95}, {100, 105}}, {{100, 88}, {100, 94}}},
-      {"aspect 2: r / 2 across, r down", {.x = 100, .y = 100, .radius = 10, .aspect = 2.0f},
-       {{105, 100}, {95, 100}, {100, 90}, {100, 110}}, {{110, 100}}},
-      {"quarter arc, counter-clockwise from +x", {.x = 100, .y = 100, .radius = 10, .start = 0.0f, .end = services::PI / 2, .aspect = 1.0f},
-       {{110, 100}, {100, 90}}, {{90, 100}, {100, 110}}},
-      {"arc through 0 when start > end", {.x = 100, .y = 100, .radius = 10, .start = 3 * services::PI / 2, .end = services::PI / 2, .aspect = 1.0f},
-       {{110, 100}, {100, 90}, {100, 110}}, {{90, 100}}},
-      {"negative angles draw the radii", {.x = 100, .y = 100, .radius = 10, .start = -0.0001f, .end = -services::PI / 2, .aspect = 1.0f},
-       {{100, 100}, {105, 100}, {100, 95}, {110, 100}}, {{90, 100}}},
+      {"aspect 1",
+       {.x = 100, .y = 100, .radius = 10, .aspect = 1.0f},
+       {{110, 100}, {90, 100}, {100, 90}, {100, 110}},
+       {{100, 100}, {111, 100}}},
+      {"default aspect 5/12: r across, r x 5/12 down",
+       {.x = 100, .y = 100, .radius = 12},
+       {{112, 100}, {88, 100}, {100, 95}, {100, 105}},
+       {{100, 88}, {100, 94}}},
+      {"aspect 2: r / 2 across, r down",
+       {.x = 100, .y = 100, .radius = 10, .aspect = 2.0f},
+       {{105, 100}, {95, 100}, {100, 90}, {100, 110}},
+       {{110, 100}}},
+      {"quarter arc, counter-clockwise from +x",
+       {.x = 100, .y = 100, .radius = 10, .start = 0.0f, .end = services::PI / 2, .aspect = 1.0f},
+       {{110, 100}, {100, 90}},
+       {{90, 100}, {100, 110}}},
+      {"arc through 0 when start > end",
+       {.x = 100, .y = 100, .radius = 10, .start = 3 * services::PI / 2, .end = services::PI / 2, .aspect = 1.0f},
+       {{110, 100}, {100, 90}, {100, 110}},
+       {{90, 100}}},
+      {"negative angles draw the radii",
+       {.x = 100, .y = 100, .radius = 10, .start = -0.0001f, .end = -services::PI / 2, .aspect = 1.0f},
+       {{100, 100}, {105, 100}, {100, 95}, {110, 100}},
+       {{90, 100}}},
       {"clipped at the edges", {.x = 2, .y = 2, .radius = 10, .aspect = 1.0f}, {{12, 2}, {2, 12}}, {}},
   };
   for (const Case& c : cases) {

@@ -101,7 +101,8 @@ TEST(ScreenPrint, ItemsWrapWholeAndRowsScrollBelowRow24Only) {
   };
   for (const Case& c : cases) {
     const Result r = with_screen(c.body);
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(r.rows[static_cast<size_t>(row - 1)], text) << c.name << ": row " << row;
+    for (const auto& [row, text] : c.rows)
+      EXPECT_EQ(r.rows[static_cast<size_t>(row - 1)], text) << c.name << ": row " << row;
     EXPECT_EQ(r.cursor, c.cursor) << c.name;
   }
 }

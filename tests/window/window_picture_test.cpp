@@ -128,12 +128,12 @@ TEST(WindowPlace, FourByThreeAtWholeMultiplesLetterboxed) {
     pc::Rect place;
   };
   const Case cases[] = {
-      {1344, 1037, {0, 0, 1344, 1037}},   // the window's own size: twice the width
-      {2000, 1037, {328, 0, 1344, 1037}},  // wider: bars left and right
-      {1344, 2000, {0, 481, 1344, 1037}},  // taller: bars above and below
-      {2016, 1556, {0, 0, 2016, 1555}},    // three times
+      {1344, 1037, {0, 0, 1344, 1037}},      // the window's own size: twice the width
+      {2000, 1037, {328, 0, 1344, 1037}},    // wider: bars left and right
+      {1344, 2000, {0, 481, 1344, 1037}},    // taller: bars above and below
+      {2016, 1556, {0, 0, 2016, 1555}},      // three times
       {2015, 1556, {335, 259, 1344, 1037}},  // just short of three times: back to two
-      {336, 260, {0, 0, 336, 259}},        // smaller than once: scaled down at the same shape
+      {336, 260, {0, 0, 336, 259}},          // smaller than once: scaled down at the same shape
   };
   for (const Case& c : cases) EXPECT_EQ(pc::picture_place(c.width, c.height), c.place) << c.width << "x" << c.height;
   EXPECT_EQ(pc::window_size(2), (pc::Rect{0, 0, 1344, 1037}));

@@ -15,7 +15,8 @@ TEST(Zorab17EndToEnd, WithoutADisplayItRunsInTheTerminal) {
   EXPECT_EQ(session.screen().cell(5, 24).style.background, 47);
   session.send(" ");
   ASSERT_TRUE(session.wait_for_text("Press key of function desired...")) << session.screen_text();
-  EXPECT_NE(session.screen().row(2).find("\u2551     KESTRELWICK Color Display Evaluation Utilities"), std::string::npos);
+  EXPECT_NE(session.screen().row(2).find("\u2551     KESTRELWICK Color Display Evaluation Utilities"),
+            std::string::npos);
   EXPECT_EQ(session.screen().cell(4, 11).style.foreground, 32);  // the items in green
 
   session.send("7");

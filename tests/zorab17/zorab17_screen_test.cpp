@@ -256,8 +256,8 @@ TEST(Zorab17Bars, TheBurstStaysAsTheLastBarsLeftIt) {
     const char* keys;
     bool burst;
   };
-  for (const Case& c : {Case{" 7x", false}, Case{" 7x5", false}, Case{" 7x8", false}, Case{" 7x2x", true},
-                        Case{" 2x", true}}) {
+  for (const Case& c :
+       {Case{" 7x", false}, Case{" 7x5", false}, Case{" 7x8", false}, Case{" 7x2x", true}, Case{" 2x", true}}) {
     const Outcome out = run(c.keys);
     EXPECT_EQ(out.shot.burst, c.burst) << c.keys;
   }
