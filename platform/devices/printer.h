@@ -1,6 +1,7 @@
 // The printer on LPT1: bytes out and the BIOS status byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,12 +34,15 @@ class Printer {
 class CapturePrinter : public Printer {
  public:
   uint8_t write(uint8_t byte) override;
-  uint8_t status() override { return printer_status::READY; }
+  uint8_t status() override;
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The paper runs out after `bytes` more bytes: the printer then takes none.
+  void run_out_after(size_t bytes) { capacity_ = bytes_.size() + bytes; }
   std::string text() const { return {bytes_.begin(), bytes_.end()}; }
 
  private:
   std::vector<uint8_t> bytes_;
+  size_t capacity_ = SIZE_MAX;
 };
 
 }  // namespace pc

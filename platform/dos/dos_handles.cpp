@@ -150,9 +150,16 @@ void write_handle(Pc& pc, Regs& r) {
   for (uint16_t i = 0; i < r.cx; ++i) data[i] = static_cast<char>(pc.memory().read8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i))));
   switch (*device) {
     case Device::console: dos_console_write(pc, data); break;
-    case Device::printer:
-      for (const char c : data) pc.printer().write(static_cast<uint8_t>(c));
-      break;
+    case Device::printer: {
+      // A printer that takes a byte no more ends the write there: the count says how far it got.
+      uint16_t written = 0;
+      while (written < r.cx && pc.printer().write(static_cast<uint8_t>(data[written])) == printer_status::READY) {
+        ++written;
+      }
+      dos_ok(r);
+      r.ax = written;
+      return;
+    }
     case Device::auxiliary: break;  // no serial port: the bytes go nowhere
     case Device::null:
     case Device::expanded_memory: break;  // a device that takes everything and keeps nothing

@@ -73,6 +73,15 @@ TEST(PrinterChannel, LinesEndCrLfBreakAtTheWidthAndItemsGoWhole) {
   }
 }
 
+TEST(PrinterChannel, APrinterThatTakesNoMoreEndsTheProgram) {
+  pc::VirtualPc vpc;
+  vpc.printer().run_out_after(5);
+  const Ended e = run(vpc, [&](pc::Pc& pc) { services::PrinterChannel(pc).print("0123456789"); });
+  EXPECT_EQ(e.status, services::FAILURE_EXIT_STATUS);
+  EXPECT_EQ(e.message, services::PRINTER_NOT_READY_MESSAGE);
+  EXPECT_EQ(vpc.printer().text(), "01234");
+}
+
 TEST(TextFile, LinesWithoutTheirEndsUntilTheEndOfTheFile) {
   test::TempDir dir;
   test::WorkingDirectory here(dir.path());
