@@ -7,13 +7,12 @@
 // Medians of ROUNDS rounds. The window part needs a display (DISPLAY); without one it is left out.
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "bench/bench_machine.h"
+#include "bench/bench_timing.h"
 #include "platform/cpu/engines.h"
 #include "platform/frontend/window_frontend.h"
 #include "platform/frontend/window_screen.h"
@@ -25,12 +24,7 @@ constexpr int ROUNDS = 15;
 constexpr int FRAMES_A_ROUND = 60;
 constexpr int SCREENS_A_ROUND = 20;
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+double median(const std::vector<double>& samples) { return bench::figures(samples).median; }
 
 // Every cell a letter in colours that change from cell to cell, as the legibility test shows.
 pc::Frame full_frame() {
@@ -67,10 +61,10 @@ void window_part() {
   std::vector<uint32_t> pixels(static_cast<size_t>(pc::WindowPicture::WIDTH) * pc::WindowPicture::HEIGHT, 0x336699);
   std::vector<double> framed, bare;
   for (int round = 0; round < ROUNDS; ++round) {
-    auto start = Clock::now();
+    double start = bench::now_ms();
     for (int i = 0; i < FRAMES_A_ROUND; ++i) screen.show(frame, pc::blink_phase(static_cast<uint64_t>(i)));
-    framed.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES_A_ROUND);
-    start = Clock::now();
+    framed.push_back((bench::now_ms() - start) / FRAMES_A_ROUND);
+    start = bench::now_ms();
     for (int i = 0; i < FRAMES_A_ROUND; ++i) {
       pixels[static_cast<size_t>(i)] ^= 0xFFFFFF;
       SDL_UpdateTexture(texture, nullptr, pixels.data(), pc::WindowPicture::WIDTH * sizeof(uint32_t));
@@ -78,7 +72,7 @@ void window_part() {
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
     }
-    bare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES_A_ROUND);
+    bare.push_back((bench::now_ms() - start) / FRAMES_A_ROUND);
   }
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
@@ -97,15 +91,15 @@ void print_part() {
         s.soft_key_line(false);
         const std::string row(80, 'm');
         for (int round = 0; round < ROUNDS; ++round) {
-          auto start = Clock::now();
+          double start = bench::now_ms();
           for (int n = 0; n < SCREENS_A_ROUND; ++n) {
             s.locate(1, 1);
             for (int r = 1; r <= 24; ++r) s.print(row, true);
             s.locate(25, 1);
             s.print(row, true);
           }
-          printed.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / SCREENS_A_ROUND);
-          start = Clock::now();
+          printed.push_back((bench::now_ms() - start) * 1000 / SCREENS_A_ROUND);
+          start = bench::now_ms();
           for (int n = 0; n < SCREENS_A_ROUND; ++n) {
             const uint32_t base = pc::Memory::linear(0xB800, 0);
             for (uint32_t i = 0; i < 4000; i += 2) {
@@ -113,7 +107,7 @@ void print_part() {
               pc.memory().write8(base + i + 1, 0x07);
             }
           }
-          written.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / SCREENS_A_ROUND);
+          written.push_back((bench::now_ms() - start) * 1000 / SCREENS_A_ROUND);
         }
         return 0;
       },
