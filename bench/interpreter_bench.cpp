@@ -1,14 +1,22 @@
-// Instructions per second of the 8086 interpreter on the speed test's instruction loops.
+// Instructions per second of the 8086 interpreter on the speed test's instruction loops, and the
+// cost of cycle timing on the instruction mix.
 //
 // Each workload is a near routine run once through Interpreter::call; only that call is timed.
+// The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in alternating rounds of
+// half a second each, and the best round of each is compared (the host's noise only slows).
 // Usage: interpreter_bench [outer passes, default 200]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "bench/bench_machine.h"
+#include "cpu/ZORAB28/instruction_mix.h"
 #include "platform/cpu/interpreter.h"
 #include "platform/memory.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -22,7 +30,8 @@ struct NoServices : pc::InterruptSink {
 
 // PUSH BP; MOV BP, SP; SUB SP, 8; <setup>; MOV BX, passes;
 // outer: MOV CX, 4096; inner: <body>; LOOP inner; DEC BX; JNZ outer; MOV SP, BP; POP BP; RET
-std::vector<uint8_t> loop_routine(const std::vector<uint8_t>& setup, const std::vector<uint8_t>& body, uint16_t passes) {
+std::vector<uint8_t> loop_routine(const std::vector<uint8_t>& setup, const std::vector<uint8_t>& body,
+                                  uint16_t passes) {
   std::vector<uint8_t> code = {0x55, 0x89, 0xE5, 0x83, 0xEC, 0x08};
   code.insert(code.end(), setup.begin(), setup.end());
   code.insert(code.end(), {0xBB, static_cast<uint8_t>(passes), static_cast<uint8_t>(passes >> 8)});
@@ -53,6 +62,51 @@ const Workload WORKLOADS[] = {
      {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC, 0x89, 0x56, 0xFA, 0x89, 0x46, 0xF8}},
 };
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Instructions a second of the mix in one round of about half a second.
+double mix_rate(std::optional<pc::TimedMachine> timing) {
+  pc::Pc pc(bench::bench_machine([timing](pc::Memory& memory, pc::InterruptSink& sink) {
+    auto cpu = std::make_unique<pc::Interpreter>(memory, sink, pc::CpuModel::i8088);
+    cpu->set_timing(timing);
+    return cpu;
+  }));
+  double rate = 0;
+  pc.run(
+      [&](pc::Pc& p, const pc::Arguments&) {
+        const pc::CodeSegment code = p.load_code(zorab28::instruction_mix_code());
+        auto& cpu = dynamic_cast<pc::Interpreter&>(p.engine());
+        cpu.reset_counters();
+        const auto start = std::chrono::steady_clock::now();
+        double elapsed = 0;
+        while (elapsed < 0.5) {
+          for (int i = 0; i < 20; ++i) {
+            pc::Regs r = p.program_regs();
+            p.call(code, zorab28::instruction_mix_entry(), r);
+          }
+          elapsed = seconds_since(start);
+        }
+        rate = cpu.instructions() / elapsed;
+        return 0;
+      },
+      {"interpreter_bench"}, {});
+  return rate;
+}
+
+void timing_cost() {
+  constexpr int ROUNDS = 6;
+  double untimed = 0;
+  double timed = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    untimed = std::max(untimed, mix_rate(std::nullopt));
+    timed = std::max(timed, mix_rate(pc::TimedMachine::pc_4_77));
+  }
+  std::printf("%-22s %7.1f million instructions/s untimed, %7.1f timed: %.3f times the time\n",
+              "instruction mix (8088)", untimed / 1e6, timed / 1e6, untimed / timed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +129,6 @@ int main(int argc, char** argv) {
     std::printf("%-22s %12llu instructions in %7.3f s: %7.1f million instructions/s\n", w.name,
                 static_cast<unsigned long long>(cpu.instructions()), seconds, cpu.instructions() / seconds / 1e6);
   }
+  timing_cost();
   return 0;
 }

@@ -45,6 +45,7 @@ std::string index_field(SpeedIndex index) {
 
 std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured) {
   if (measured == ELAPSED_OVERFLOW) return std::string(OVERFLOW_LINE);
+  if (measured == ELAPSED_NOT_MODELLED) return std::string(NOT_MODELLED_LINE);
   const SpeedIndex pc_index = speed_index(pc_reference, measured);
   const SpeedIndex at_index = speed_index(at_reference, measured);
   std::string line = time_field(measured);

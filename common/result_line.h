@@ -45,6 +45,8 @@ inline constexpr ResultFormat STANDARD_RESULT_FORMAT{
 };
 
 inline constexpr std::string_view OVERFLOW_LINE = "Overflow: > 10 min\n";
+// In place of a time that a modelled reference machine did not model (ELAPSED_NOT_MODELLED).
+inline constexpr std::string_view NOT_MODELLED_LINE = "Not timed by the model\n";
 
 // A speed index in tenths. `lower_bound`: the measured time was 0, below the clock's step, so
 // the machine is faster than `tenths` says (the index for a time of one hundredth).
@@ -63,7 +65,8 @@ std::string time_field(uint16_t measured);
 // tenths when they would not fit the seven characters.
 std::string index_field(SpeedIndex index);
 
-// The whole result line, or OVERFLOW_LINE for ELAPSED_OVERFLOW.
+// The whole result line, OVERFLOW_LINE for ELAPSED_OVERFLOW or NOT_MODELLED_LINE for
+// ELAPSED_NOT_MODELLED.
 std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured);
 
 // Both print to the standard output through DOS.

@@ -41,6 +41,7 @@ void stopwatch_start(pc::Pc& pc) {
 uint16_t stopwatch_stop(pc::Pc& pc) {
   // The clock is read before any arithmetic, so the stop lies as close to the work as it can.
   const pc::Regs time = read_time(pc);
+  const bool modelled = pc.clock().last_interval_modelled();
   const pc::Regs date = read_date(pc);
   pc::Memory& m = pc.memory();
   uint16_t stop_hour_minute = time.cx;
@@ -52,8 +53,10 @@ uint16_t stopwatch_stop(pc::Pc& pc) {
                                              m.read16(static_word_address(pc, STOPWATCH_START_SECOND_HUNDREDTH)));
   m.write32(static_word_address(pc, STOPWATCH_START_HOUR_MINUTE), start);
   const uint32_t elapsed = stop - start;
-  // 65536 hundredths or more, or a stop before the start (the difference wraps).
-  if ((elapsed >> 16) != 0) return ELAPSED_OVERFLOW;
+  if (!modelled) return ELAPSED_NOT_MODELLED;
+  // 65534 hundredths or more (the two error values), or a stop before the start (the difference
+  // wraps).
+  if (elapsed >= ELAPSED_NOT_MODELLED) return ELAPSED_OVERFLOW;
   return static_cast<uint16_t>(elapsed);
 }
 

@@ -12,15 +12,18 @@ class Pc;
 
 namespace kw {
 
-// The elapsed time that means the measurement took 65535 hundredths or more, or that the clock
-// went backwards. It is the only error value.
+// The elapsed time that means the measurement took 65534 hundredths or more, or that the clock
+// went backwards.
 inline constexpr uint16_t ELAPSED_OVERFLOW = 65535;
+// The elapsed time that means the PC's clock is a modelled machine's and the work measured was
+// not one its model times (the PC's own work rather than 16-bit code, or a coprocessor's).
+inline constexpr uint16_t ELAPSED_NOT_MODELLED = 65534;
 
 // Reads the date (INT 21h 2Ah), then the time (2Ch), and stores them. Nothing else.
 void stopwatch_start(pc::Pc& pc);
 
-// Reads the time, then the date, and returns the hundredths since stopwatch_start (0 to 65534),
-// or ELAPSED_OVERFLOW. A change of month/day between start and stop counts as one midnight.
+// Reads the time, then the date, and returns the hundredths since stopwatch_start (0 to 65533),
+// ELAPSED_OVERFLOW or ELAPSED_NOT_MODELLED. A change of month/day between start and stop counts as one midnight.
 uint16_t stopwatch_stop(pc::Pc& pc);
 
 // Hundredths since midnight of two DOS time words: hour (high byte) and minute (low byte), second

@@ -59,6 +59,8 @@ constexpr Choice<CoprocessorModel> COPROCESSORS[] = {{"none", CoprocessorModel::
                                                      {"80287", CoprocessorModel::i80287},
                                                      {"80387", CoprocessorModel::i80387}};
 
+constexpr Choice<TimedMachine> MACHINES[] = {{"pc-4.77", TimedMachine::pc_4_77}, {"at-8", TimedMachine::at_8}};
+
 template <typename T, size_t N>
 T choice(const std::string& setting, const std::string& value, const Choice<T> (&choices)[N]) {
   std::string known;
@@ -161,6 +163,18 @@ void set_path(PcConfig& c, const std::string& s, const std::string& v) {
   c.path = v;
 }
 
+// A reference machine as it was sold: its processor with no coprocessor, 640K, no expanded
+// memory, and on the AT the 384K above 1 MB of its 1 MB board. Settings after it may add a
+// coprocessor or memory.
+void set_machine(PcConfig& config, const std::string& setting, const std::string& value) {
+  const TimedMachine machine = choice(setting, value, MACHINES);
+  config.machine = machine;
+  config.processor = reference_processor(machine);
+  config.coprocessor = CoprocessorModel::none;
+  config.ems_kb = 0;
+  config.extended_kb = machine == TimedMachine::at_8 ? 384 : 0;
+}
+
 // One row per setting, in the order the README lists them.
 struct Setting {
   const char* name;
@@ -170,6 +184,7 @@ struct Setting {
 constexpr Setting SETTINGS[] = {
     {"frontend", [](PcConfig& c, const std::string& s, const std::string& v) { c.frontend = choice(s, v, FRONTENDS); }},
     {"adapter", [](PcConfig& c, const std::string& s, const std::string& v) { c.adapter = choice(s, v, ADAPTERS); }},
+    {"machine", set_machine},
     {"engine", [](PcConfig& c, const std::string& s, const std::string& v) { c.engine = choice(s, v, ENGINES); }},
     {"processor",
      [](PcConfig& c, const std::string& s, const std::string& v) { c.processor = choice(s, v, PROCESSORS); }},
@@ -280,6 +295,23 @@ void apply_setting(PcConfig& config, const std::string& setting, const std::stri
 }
 
 void check_config(const PcConfig& config) {
+  if (config.machine) {
+    const std::string machine = std::string("'machine' = '") + name_of(*config.machine, MACHINES) + "'";
+    const CpuModel cpu = reference_processor(*config.machine);
+    if (config.engine == EngineKind::native) {
+      throw ConfigError("settings 'engine' = 'native' and " + machine +
+                        " do not go together: the machine is modelled on the interpreter");
+    }
+    if (config.processor != cpu) {
+      throw ConfigError(machine + " has an " + name_of(cpu, PROCESSORS) + ", not 'processor' = '" +
+                        name_of(config.processor.value_or(cpu), PROCESSORS) + "'");
+    }
+    const CoprocessorModel socket = config.coprocessor.value_or(CoprocessorModel::none);
+    if (socket != CoprocessorModel::none && socket != partner_coprocessor(cpu)) {
+      throw ConfigError(machine + " takes no coprocessor or an " + name_of(partner_coprocessor(cpu), COPROCESSORS) +
+                        ", not 'coprocessor' = '" + name_of(socket, COPROCESSORS) + "'");
+    }
+  }
   if (config.engine == EngineKind::native && (config.processor || config.coprocessor)) {
     std::string models;
     if (config.processor) models = "'processor' = '" + std::string(name_of(*config.processor, PROCESSORS)) + "'";

@@ -56,6 +56,7 @@ struct PcConfig {
   EngineKind engine = EngineKind::automatic;    // native where it works
   std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's
   std::optional<CoprocessorModel> coprocessor;  // a model on the interpreter; none: the host's
+  std::optional<TimedMachine> machine;          // a reference machine with cycle timing; none: the host
   std::string printer = "file:lpt1.prn";        // file:PATH, device:PATH or command:COMMAND
   uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager
   uint32_t ems_pages_in_use = 0;                // pages other programs already hold

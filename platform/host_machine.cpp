@@ -18,7 +18,15 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
                                     std::make_unique<HostClock>(), host_hard_disk);
   Machine& m = host.machine;
   m.printer = host_printer(config.printer);
-  m.processor = host_processor(config.engine, config.processor, config.coprocessor);
+  if (config.machine) {
+    ReferenceMachine reference =
+        reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none));
+    m.clock = std::move(reference.clock);
+    m.processor = std::move(reference.processor);
+  } else {
+    m.clock = std::make_unique<HostClock>();
+    m.processor = host_processor(config.engine, config.processor, config.coprocessor);
+  }
   m.launcher = host_program_launcher();
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 

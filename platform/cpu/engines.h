@@ -1,6 +1,7 @@
 // The processor engines a PC can be built with, and the host PC's choice among them.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/cpu/interpreter.h"
@@ -29,6 +30,18 @@ EngineFactory engine_for(EngineKind kind);
 // std::invalid_argument for the native engine with a model.
 Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,
                          std::optional<CoprocessorModel> coprocessor);
+
+// A reference machine: the interpreter as its processor with cycle timing (the 8088 of the
+// 4.77 MHz PC, the 80286 of the 8 MHz AT), the coprocessor in its socket (`none` or the one made
+// for the processor), and its DOS clock, which runs on the modelled cycles from the host's local
+// time at power-on.
+struct ReferenceMachine {
+  Processor processor;
+  std::unique_ptr<Clock> clock;
+};
+ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor);
+// The processor of a reference machine.
+CpuModel reference_processor(TimedMachine machine);
 
 // The coprocessor made to work beside a processor.
 CoprocessorModel partner_coprocessor(CpuModel processor);

@@ -18,6 +18,11 @@ uint64_t Interpreter::instructions() const { return core_->instructions(); }
 uint64_t Interpreter::string_elements() const { return core_->string_elements(); }
 void Interpreter::reset_counters() { core_->reset_counters(); }
 uint64_t Interpreter::steps() const { return core_->steps(); }
+void Interpreter::set_timing(std::optional<TimedMachine> machine) {
+  core_->set_timing(machine ? &machine_timing(*machine) : nullptr);
+}
+uint64_t Interpreter::cycles() const { return core_->cycles(); }
+uint64_t Interpreter::untimed_escapes() const { return core_->untimed_escapes(); }
 void Interpreter::set_io_ports(IoPorts* ports) { core_->set_io_ports(ports); }
 void Interpreter::set_coprocessor(Coprocessor* coprocessor) { core_->set_coprocessor(coprocessor); }
 void Interpreter::set_irq_source(IrqSource source, uint32_t poll_interval_steps) {

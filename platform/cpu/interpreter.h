@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/cpu/cycle_timing.h"
 #include "platform/cpu/engine.h"
 
 namespace pc {
@@ -94,6 +96,14 @@ class Interpreter final : public Engine {
   // Virtual time: one step per instruction and per string element, plus the steps spent halted
   // (HLT, or WAIT on a busy coprocessor) until an interrupt arrived. Never goes backwards.
   uint64_t steps() const;
+
+  // Cycle timing of a reference machine (see cycle_timing.h), or none (the default: the run loop
+  // then does nothing for it). Cycles count from 0 when timing is set.
+  void set_timing(std::optional<TimedMachine> machine);
+  // Clock cycles the timed machine has spent, the prefetch queue, refresh and halts included.
+  uint64_t cycles() const;
+  // Coprocessor instructions run while timed: their time on the coprocessor is not modelled.
+  uint64_t untimed_escapes() const;
 
   void set_io_ports(IoPorts* ports);
   void set_coprocessor(Coprocessor* coprocessor);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/cpu/cycle_timing.h"
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/interpreter_alu.h"
 #include "platform/cpu/interpreter_models.h"
@@ -52,6 +53,10 @@ class InterpreterCore {
   void set_irq_source(IrqSource source, uint32_t poll_interval_steps);
   uint16_t msw() const { return msw_; }
   void set_msw(uint16_t msw) { msw_ = msw; }
+
+  void set_timing(const MachineTiming* timing);
+  uint64_t cycles() const { return half_cycles_ / 2; }
+  uint64_t untimed_escapes() const { return untimed_escapes_; }
 
  private:
   // --- registers (interpreter.cpp) ---
@@ -113,7 +118,8 @@ class InterpreterCore {
   // --- memory: offsets wrap within the segment ---
   uint8_t read8(uint32_t base, uint16_t offset) const { return mem_[base + offset]; }
   uint16_t read16(uint32_t base, uint16_t offset) const {
-    if (offset == 0xFFFF) [[unlikely]] return static_cast<uint16_t>(mem_[base + 0xFFFF] | (mem_[base] << 8));
+    if (offset == 0xFFFF) [[unlikely]]
+      return static_cast<uint16_t>(mem_[base + 0xFFFF] | (mem_[base] << 8));
     uint16_t v;
     std::memcpy(&v, mem_ + base + offset, 2);
     return v;
@@ -341,6 +347,37 @@ class InterpreterCore {
   int64_t normal_budget() const;
   int poll_irq();
 
+  // --- cycle timing (interpreter_timing.cpp) ---
+  // What an instruction costs as decoded before it runs; the rest is known once it has run.
+  struct PendingCost {
+    uint32_t clocks;      // taken, for a conditional jump
+    uint32_t not_taken;   // a conditional jump that falls through
+    uint16_t bus_clocks;  // its own memory transfers
+    uint8_t length;       // bytes, prefixes included
+    TimingKind kind;
+    bool repeated;   // a REP prefix
+    bool cacheable;  // the same for every run of the same first four bytes
+    const FormTiming* form;
+  };
+  // The instructions last timed at each address (by its low bits), known by their linear address
+  // and first four bytes (prefixes, opcode and ModR/M), which decide everything but the
+  // data-dependent cycles.
+  struct TimingCacheEntry {
+    uint32_t linear = UINT32_MAX;
+    uint32_t bytes = 0;
+    PendingCost cost{};
+  };
+  static constexpr uint32_t TIMING_CACHE_ENTRIES = 4096;
+  void run_timed();
+  PendingCost pending_cost(const MachineTiming& t) const;
+  uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const;
+  uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, int segment_override, unsigned& segment) const;
+  [[gnu::always_inline]] inline void account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
+                                             uint16_t start_cs, uint16_t start_cx);
+  [[gnu::always_inline]] inline void charge(const MachineTiming& t, uint32_t length, uint32_t clocks,
+                                            uint32_t bus_clocks, bool refetch);
+  void take_refresh(const MachineTiming& t);
+
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
   void queued_write(uint32_t linear, uint8_t v);
   void update_prefetch_queue();
@@ -388,6 +425,15 @@ class InterpreterCore {
   IrqSource irq_source_;
   uint32_t poll_interval_ = 256;
   uint16_t msw_ = 0;
+
+  // Cycle timing: off (nullptr) unless a reference machine is modelled. Times are in half clocks
+  // so that the 80286's 1.5 clocks a byte of fetch stay whole.
+  const MachineTiming* timing_ = nullptr;
+  uint64_t half_cycles_ = 0;
+  int64_t fetched_half_ = 0;  // fetch work done ahead of the next instruction (negative: owed)
+  uint64_t next_refresh_half_ = 0;
+  uint64_t untimed_escapes_ = 0;
+  std::unique_ptr<TimingCacheEntry[]> timing_cache_;
 
   // The prefetch queue's copy of the code segment, used only while it holds bytes that have
   // been overwritten in memory since they were fetched (`stale_`).

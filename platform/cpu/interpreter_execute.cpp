@@ -9,6 +9,10 @@ namespace pc {
 using alu::Op;
 
 void InterpreterCore::run() {
+  if (timing_ != nullptr) {
+    run_timed();
+    return;
+  }
   for (;;) {
     if (ip_ == stop_.ip && sreg_[CS] == stop_.cs) [[unlikely]] {
       if (reg_[SP] == stop_.sp) return;

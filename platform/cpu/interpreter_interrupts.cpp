@@ -18,6 +18,8 @@ namespace {
 constexpr uint32_t STUBS_BEGIN = uint32_t{BIOS_SEGMENT} << 4;
 constexpr uint32_t STUBS_END = STUBS_BEGIN + 4 * 256;
 constexpr uint8_t TIMER_VECTOR = 8;  // the timer tick, hardware interrupt 8
+// A timed processor's clock while it idles: a step of idle time is a bus cycle's worth.
+constexpr uint64_t IDLE_CLOCKS_PER_STEP = 4;
 
 const char* fault_name(uint8_t vector) {
   switch (vector) {
@@ -113,6 +115,7 @@ void InterpreterCore::halt() {
 // `resume_ip` as its return address.
 bool InterpreterCore::idle_step(uint16_t resume_ip) {
   steps_base_ += poll_interval_;
+  if (timing_ != nullptr) half_cycles_ += 2 * uint64_t{poll_interval_} * IDLE_CLOCKS_PER_STEP;
   const int vector = poll_irq();
   if (vector < 0) return false;
   interrupt(static_cast<uint8_t>(vector), resume_ip);

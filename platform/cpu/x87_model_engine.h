@@ -5,13 +5,19 @@
 // Time is the interpreter's steps taken as microseconds, so a tick comes every 54925 steps (the
 // PC's 18.2 a second); a tick that falls due while interrupts are disabled waits for them, and
 // ticks missed meanwhile are lost, as the interrupt controller holds one request per line.
+//
+// A reference machine (`timing`) runs the interpreter with cycle timing instead: a tick comes
+// every 65536 counts of the 1.193182 MHz timer in modelled cycles, and the machine's clock
+// (`time`) is told the cycles and when the processor runs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/x87_model.h"
+#include "platform/devices/clock.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -22,6 +28,8 @@ struct ProcessorModels {
   CpuModel cpu = CpuModel::i80386;
   std::optional<X87ModelOptions> coprocessor;   // none: the socket is empty
   std::optional<uint16_t> machine_status_word;  // none: the processor model's own
+  std::optional<TimedMachine> timing;           // none: untimed
+  std::shared_ptr<ModelledTime> time;           // with `timing`: the machine's clock
 };
 
 EngineFactory modelled_engine(const ProcessorModels& models);

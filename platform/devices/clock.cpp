@@ -66,12 +66,71 @@ bool Clock::set_time(DosTime t) {
   return true;
 }
 
-int64_t HostClock::source_us(ClockReading) {
+int64_t HostClock::source_us(ClockReading) { return host_local_time_us(); }
+
+int64_t host_local_time_us() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   return (static_cast<int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+ModelledTime::ModelledTime(uint32_t clock_hz, std::function<int64_t()> host_now_us)
+    : clock_hz_(clock_hz), host_now_us_(std::move(host_now_us)) {
+  left_at_us_ = host_now();
+}
+
+int64_t ModelledTime::host_now() const {
+  if (host_now_us_) return host_now_us_();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void ModelledTime::attach_processor(Counters counters) {
+  detach_processor();
+  counters_ = std::move(counters);
+}
+
+void ModelledTime::detach_processor() {
+  if (counters_.cycles) detached_cycles_ += counters_.cycles();
+  if (counters_.untimed_work) detached_untimed_ += counters_.untimed_work();
+  counters_ = {};
+}
+
+void ModelledTime::processor_entered() {
+  if (inside_) return;
+  outside_us_ += host_now() - left_at_us_;
+  inside_ = true;
+}
+
+void ModelledTime::processor_left() {
+  if (!inside_) return;
+  left_at_us_ = host_now();
+  inside_ = false;
+}
+
+ModelledTime::Reading ModelledTime::read() {
+  const uint64_t cycles = detached_cycles_ + (counters_.cycles ? counters_.cycles() : 0);
+  Reading r;
+  r.unmodelled_us = outside_us_ + (inside_ ? 0 : host_now() - left_at_us_);
+  r.untimed_work = detached_untimed_ + (counters_.untimed_work ? counters_.untimed_work() : 0);
+  r.elapsed_us = static_cast<int64_t>(cycles * 1'000'000 / clock_hz_) + r.unmodelled_us;
+  return r;
+}
+
+ModelledClock::ModelledClock(std::shared_ptr<ModelledTime> time, int64_t start_us)
+    : time_(std::move(time)), start_us_(start_us), last_time_reading_(time_->read()) {}
+
+int64_t ModelledClock::source_us(ClockReading reading) {
+  const ModelledTime::Reading now = time_->read();
+  if (reading == ClockReading::time) {
+    const int64_t elapsed = now.elapsed_us - last_time_reading_.elapsed_us;
+    const int64_t unmodelled = now.unmodelled_us - last_time_reading_.unmodelled_us;
+    interval_modelled_ = unmodelled * 100 <= elapsed && now.untimed_work == last_time_reading_.untimed_work;
+    last_time_reading_ = now;
+  }
+  return start_us_ + now.elapsed_us;
 }
 
 VirtualClock::VirtualClock() { set(DosDate{1987, 6, 15, 1}, DosTime{9, 0, 0, 0}); }

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace pc {
 
 struct DosDate {
   uint16_t year = 1980;
-  uint8_t month = 1;  // 1-12
-  uint8_t day = 1;    // 1-31
+  uint8_t month = 1;    // 1-12
+  uint8_t day = 1;      // 1-31
   uint8_t weekday = 2;  // 0 = Sunday; 1 January 1980 was a Tuesday
 };
 
@@ -50,6 +51,11 @@ class Clock {
   int64_t offset_us() const { return offset_us_; }
   void set_offset_us(int64_t us) { offset_us_ = us; }
 
+  // False when the time between the last two readings of the time of day does not tell how long
+  // the machine's work took: a modelled machine's clock that ran, over that time, mostly on work
+  // its model cannot time. Every other clock tells true time.
+  virtual bool last_interval_modelled() const { return true; }
+
  protected:
   // Microseconds since 1970-01-01 00:00:00 of local wall-clock time.
   virtual int64_t source_us(ClockReading reading) = 0;
@@ -66,6 +72,67 @@ class HostClock : public Clock {
  protected:
   int64_t source_us(ClockReading reading) override;
 };
+
+// The time of a modelled machine: its processor's cycles while the processor runs 16-bit code,
+// and the host's time while it does not (the machine's own C++ work, which the model cannot
+// time, or a program polling the clock from C++, which must see time pass). Time spent in the
+// PC's services called from 16-bit code is not counted: a service takes no modelled time.
+class ModelledTime {
+ public:
+  // `host_now_us`: a monotonic host clock (the steady clock by default).
+  explicit ModelledTime(uint32_t clock_hz, std::function<int64_t()> host_now_us = {});
+
+  struct Counters {
+    std::function<uint64_t()> cycles;        // the processor's cycles
+    std::function<uint64_t()> untimed_work;  // instructions whose time is not modelled
+  };
+  // The processor whose cycles count; none when it goes away (what it counted stays).
+  void attach_processor(Counters counters);
+  void detach_processor();
+  // The outermost call into 16-bit code begins and ends.
+  void processor_entered();
+  void processor_left();
+
+  struct Reading {
+    int64_t elapsed_us = 0;     // since the machine started
+    int64_t unmodelled_us = 0;  // of which host time outside the processor
+    uint64_t untimed_work = 0;
+  };
+  Reading read();
+
+ private:
+  int64_t host_now() const;
+  uint32_t clock_hz_;
+  std::function<int64_t()> host_now_us_;
+  Counters counters_;
+  uint64_t detached_cycles_ = 0;
+  uint64_t detached_untimed_ = 0;
+  int64_t outside_us_ = 0;  // host time outside the processor, up to `left_at_us_`
+  int64_t left_at_us_ = 0;  // when the processor last left (or the machine started)
+  bool inside_ = false;
+};
+
+// The DOS clock of a modelled machine: the host's local time when it started, advanced by the
+// modelled time.
+class ModelledClock : public Clock {
+ public:
+  explicit ModelledClock(std::shared_ptr<ModelledTime> time, int64_t start_us);
+  // Over the last interval the host's own work took more than 1% of the time, or coprocessor
+  // instructions ran whose time is not modelled.
+  bool last_interval_modelled() const override { return interval_modelled_; }
+
+ protected:
+  int64_t source_us(ClockReading reading) override;
+
+ private:
+  std::shared_ptr<ModelledTime> time_;
+  int64_t start_us_;
+  ModelledTime::Reading last_time_reading_;
+  bool interval_modelled_ = true;
+};
+
+// The host's local time, microseconds since 1970-01-01 00:00:00 local.
+int64_t host_local_time_us();
 
 // A clock that stands still until the test moves it. Every reading may also move it by a fixed
 // step, so that a program polling the clock in a loop sees time pass and ends.

@@ -31,7 +31,8 @@ const ResultCase RESULT_CASES[] = {
     {STANDARD, 1011, 418, 418, "  4.18        2.4           1.0\n"},
     {STANDARD, 1000, 121, 1, "  0.01     1000.0         121.0\n"},
     {STANDARD, 25, 418, 100, "  1.00        0.3           4.2\n"},  // 2.5 tenths round up
-    {STANDARD, 1011, 418, 65534, "655.34        0.0           0.0\n"},
+    {STANDARD, 1011, 418, 65533, "655.33        0.0           0.0\n"},
+    {STANDARD, 1011, 418, kw::ELAPSED_NOT_MODELLED, "Not timed by the model\n"},
     {STANDARD, 1011, 418, kw::ELAPSED_OVERFLOW, "Overflow: > 10 min\n"},
     {STANDARD, 0, 418, 418, "  4.18        0.0           1.0\n"},
     // An index above 6553.5 keeps all its digits.

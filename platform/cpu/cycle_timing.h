@@ -1,0 +1,75 @@
+// Clock cycles of the two reference machines: the 8088 at 4.77 MHz with its 8-bit bus, and the
+// 80286 at 8 MHz with its 16-bit bus and one memory wait state.
+//
+// The interpreter looks every instruction up in its machine's table (one row per opcode, one row
+// per ModR/M extension of the group opcodes) and adds the cycles to its count; the prefetch queue
+// and the memory refresh are modelled beside it (interpreter_timing.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+enum class TimedMachine { pc_4_77, at_8 };
+
+// What an instruction's time depends on besides its form.
+enum class TimingKind : uint8_t {
+  plain,
+  conditional,  // a jump or LOOP: `clocks` when taken, `alternate` when not
+  transfer,     // always refetches (JMP, CALL, RET, INT, IRET)
+  string,       // `clocks` alone; with REP `alternate` + `per_element` times the elements
+  shift_count,  // plus `per_element` per bit shifted (the count in CL or the immediate)
+  multiply,     // plus up to `per_element` by the multiplier's bits
+  divide,       // plus up to `per_element` by the quotient's bits
+  escape,       // a coprocessor instruction: the processor's part only
+  group,        // resolved by the ModR/M reg field: `alternate` is the group's number
+};
+
+// One instruction form on one machine, wait states and the 8088's extra word cycles included.
+struct FormTiming {
+  uint16_t clocks = 0;      // register form, or the form without a ModR/M byte
+  uint16_t mem_clocks = 0;  // memory form, the effective address excluded
+  uint16_t alternate = 0;   // see TimingKind
+  uint8_t per_element = 0;  // see TimingKind
+  uint8_t bus_clocks = 0;   // clocks of its own memory and stack transfers (register form)
+  uint8_t mem_bus_clocks = 0;
+  uint8_t per_element_bus_clocks = 0;
+  uint8_t immediate_bytes = 0;
+  bool has_modrm = false;
+  bool word = false;  // its memory operand is a word
+  TimingKind kind = TimingKind::plain;
+};
+
+struct MachineTiming {
+  std::string_view name;
+  uint32_t clock_hz;
+  // The prefetch queue and the bus that fills it: an instruction byte costs
+  // `half_clocks_per_byte` / 2 clocks of a free bus.
+  uint8_t queue_bytes;
+  uint8_t half_clocks_per_byte;
+  // Memory refresh: every `refresh_period_clocks` the bus is taken away for `refresh_clocks`
+  // (0: none modelled).
+  uint16_t refresh_period_clocks;
+  uint8_t refresh_clocks;
+  // Fetch work the queue holds when a control transfer's published time is over, in half
+  // clocks: bytes of the target fetched within it, or (negative) the target's decoding still owed.
+  int8_t transfer_fetched_half;
+  uint8_t prefix_clocks;  // a segment override, LOCK or REP prefix
+  // A word operand at an odd address takes two bus cycles on a 16-bit bus: this many more clocks
+  // for each of its transfers (0 on the 8-bit bus, which makes every word in two).
+  uint8_t odd_word_clocks;
+  uint8_t bus_transfer_clocks;  // one word transfer's bus cycle
+  uint8_t interrupt_clocks;     // entering a hardware interrupt
+  std::array<FormTiming, 256> opcodes;
+  std::array<FormTiming, 8 * 8> groups;        // the group's number * 8 + the reg field
+  std::array<uint8_t, 256> effective_address;  // cycles by ModR/M byte of a memory form
+};
+
+const MachineTiming& machine_timing(TimedMachine machine);
+
+// The clock cycles of one timer tick: 65536 counts of the 1.193182 MHz timer.
+uint64_t cycles_per_timer_tick(const MachineTiming& timing);
+
+}  // namespace pc
