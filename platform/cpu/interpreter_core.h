@@ -355,6 +355,7 @@ class InterpreterCore {
     uint16_t bus_clocks;  // its own memory transfers
     uint8_t length;       // bytes, prefixes included
     TimingKind kind;
+    uint8_t opcode;
     bool repeated;   // a REP prefix
     bool cacheable;  // the same for every run of the same first four bytes
     const FormTiming* form;
@@ -373,10 +374,12 @@ class InterpreterCore {
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const;
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, int segment_override, unsigned& segment) const;
   [[gnu::always_inline]] inline void account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
-                                             uint16_t start_cs, uint16_t start_cx);
+                                             uint16_t start_cs);
+  void charge_string_so_far();
   [[gnu::always_inline]] inline void charge(const MachineTiming& t, uint32_t length, uint32_t clocks,
                                             uint32_t bus_clocks, bool refetch);
   void take_refresh(const MachineTiming& t);
+  bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
   void queued_write(uint32_t linear, uint8_t v);
@@ -434,6 +437,10 @@ class InterpreterCore {
   uint64_t next_refresh_half_ = 0;
   uint64_t untimed_escapes_ = 0;
   std::unique_ptr<TimingCacheEntry[]> timing_cache_;
+  // The running instruction's form and CX before its elements not yet charged, so that a long
+  // REP's time is seen by the interrupt source while it runs.
+  const FormTiming* timed_form_ = nullptr;
+  uint16_t timed_cx_ = 0;
 
   // The prefetch queue's copy of the code segment, used only while it holds bytes that have
   // been overwritten in memory since they were fetched (`stale_`).

@@ -89,6 +89,7 @@ void InterpreterCore::string_instruction(uint8_t opcode) {
 // one is pending, leaves it for the next boundary.
 bool InterpreterCore::string_interrupted() {
   set_budget(normal_budget());
+  if (timing_ != nullptr) charge_string_so_far();
   if (inhibit_interrupts_) return false;
   const int vector = poll_irq();
   if (vector < 0) return false;

@@ -182,19 +182,25 @@ InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& 
                      static_cast<uint16_t>(bus),
                      static_cast<uint8_t>(length),
                      form->kind,
+                     op,
                      repeated,
                      prefixes <= 2 && !data_dependent,
                      form};
 }
 
 inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
-                                     uint16_t start_cs, uint16_t start_cx) {
+                                     uint16_t start_cs) {
+  const uint16_t start_cx = timed_cx_;
   const bool moved = ip_ != static_cast<uint16_t>(start_ip + cost.length) || sreg_[CS] != start_cs;
   uint32_t clocks = cost.clocks;
   uint32_t bus = cost.bus_clocks;
   switch (cost.kind) {
     case TimingKind::conditional:
-      if (!moved) clocks = cost.not_taken;
+      if (conditional_taken(cost.opcode, start_cx)) {
+        charge(t, cost.length, clocks, bus, true);
+        return;
+      }
+      clocks = cost.not_taken;
       break;
     case TimingKind::string:
       if (cost.repeated) {
@@ -209,6 +215,21 @@ inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& 
     default: break;
   }
   charge(t, cost.length, clocks, bus, moved || cost.kind == TimingKind::transfer);
+}
+
+// Whether a conditional jump, LOOP or INTO that has just run was taken (a jump to the next
+// instruction is taken too: it empties the queue). Jcc, LOOP and INTO leave the flags as they
+// found them; CX is the count before LOOP decremented it.
+bool InterpreterCore::conditional_taken(uint8_t opcode, uint16_t cx_before) const {
+  const bool more = cx_before != 1;
+  switch (opcode) {
+    case 0xE0: return more && !flag_set(flag::ZF);  // LOOPNE
+    case 0xE1: return more && flag_set(flag::ZF);   // LOOPE
+    case 0xE2: return more;                         // LOOP
+    case 0xE3: return cx_before == 0;               // JCXZ
+    case 0xCE: return flag_set(flag::OF);           // INTO
+    default: return condition(opcode & 0x0F);       // Jcc and the 8086's aliases 60h-6Fh
+  }
 }
 
 // Waits for the instruction's bytes, runs it, lets the bus fetch ahead in the clocks its own
@@ -234,6 +255,15 @@ void InterpreterCore::take_refresh(const MachineTiming& t) {
   }
 }
 
+// Between the elements of a repeated string instruction, before the interrupt source is asked:
+// the elements run so far are charged (as bus-bound work with the queue left as it is).
+void InterpreterCore::charge_string_so_far() {
+  if (timed_form_ == nullptr || timed_form_->kind != TimingKind::string) return;
+  const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
+  half_cycles_ += 2 * uint64_t{timed_form_->per_element} * elements;
+  timed_cx_ = reg_[CX];
+}
+
 void InterpreterCore::run_timed() {
   const MachineTiming& t = *timing_;
   for (;;) {
@@ -251,7 +281,6 @@ void InterpreterCore::run_timed() {
     --budget_;
     const uint16_t start_ip = ip_;
     const uint16_t start_cs = sreg_[CS];
-    const uint16_t start_cx = reg_[CX];
     PendingCost cost;
     const uint32_t linear = cs_base_ + ip_;
     TimingCacheEntry& cached = timing_cache_[linear % TIMING_CACHE_ENTRIES];
@@ -263,8 +292,10 @@ void InterpreterCore::run_timed() {
       cost = pending_cost(t);
       if (cost.cacheable && ip_ <= 0xFFFC) cached = TimingCacheEntry{linear, bytes, cost};
     }
+    timed_cx_ = reg_[CX];
+    timed_form_ = cost.form;
     execute();
-    account(t, cost, start_ip, start_cs, start_cx);
+    account(t, cost, start_ip, start_cs);
   }
 }
 

@@ -1,0 +1,203 @@
+// Cycle timing of the reference machines: instruction forms against the processors' published
+// timing tables, the prefetch queue, the PC's refresh.
+#include <gtest/gtest.h>
+
+#include "interpreter_machine.h"
+
+namespace pc::test {
+namespace {
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<uint8_t> repeated(const std::vector<uint8_t>& code, int times) {
+  std::vector<uint8_t> all;
+  for (int i = 0; i < times; ++i) all = all + code;
+  return all;
+}
+
+// The machine's table with the refresh taken out, so that a form's own cycles show alone.
+MachineTiming without_refresh(TimedMachine machine) {
+  MachineTiming t = machine_timing(machine);
+  t.refresh_period_clocks = 0;
+  return t;
+}
+
+struct TimedMachineFixture {
+  explicit TimedMachineFixture(TimedMachine machine, bool refresh = false)
+      : timing(refresh ? machine_timing(machine) : without_refresh(machine)),
+        m(machine == TimedMachine::pc_4_77 ? CpuModel::i8088 : CpuModel::i80286) {}
+
+  uint64_t cycles(const std::vector<uint8_t>& code, Regs r = Machine::regs()) {
+    m.cpu.set_timing_table(&timing);
+    m.run(code, r);
+    return m.cpu.cycles();
+  }
+
+  MachineTiming timing;
+  Machine m;
+};
+
+// MUL BX with BX = 0: long enough (118 clocks on the 8088, 21 on the 80286) for the bus to fill
+// the queue, so the instruction after it starts with its bytes fetched, as the tables assume.
+const std::vector<uint8_t> FILL_QUEUE = {0xF7, 0xE3};
+
+struct FormCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  uint16_t ax, bx, cx;
+  uint16_t pc_clocks;  // the 8088's table (8086 figures + 4 per word transfer) + EA
+  uint16_t at_clocks;  // the 80286's table + 1 per memory transfer (the AT's wait state)
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+const FormCase FORMS[] = {
+    {"NOP", {0x90}, 0, 0, 0, 3, 3},
+    {"MOV AX, BX", {0x89, 0xD8}, 0, 0, 0, 2, 2},
+    {"MOV AX, [BX]: EA 5, a word read", {0x8B, 0x07}, 0, 0, 0, 8 + 5 + 4, 5 + 1},
+    {"MOV AL, [BX]: a byte read", {0x8A, 0x07}, 0, 0, 0, 8 + 5, 5 + 1},
+    {"ADD [BX+SI+4], AX: EA 11, read and write", {0x01, 0x40, 0x04}, 0, 0, 0, 16 + 11 + 8, 7 + 1 + 2},
+    {"ADD AX, [BP+DI]: EA 7", {0x03, 0x03}, 0, 0, 0, 9 + 7 + 4, 7 + 1},
+    {"ADD AX, [1234h]: EA 6", {0x03, 0x06, 0x34, 0x12}, 0, 0, 0, 9 + 6 + 4, 7 + 1},
+    {"ES: MOV AX, [BX]: a segment override", {0x26, 0x8B, 0x07}, 0, 0, 0, 2 + 8 + 5 + 4, 5 + 1},
+    {"PUSH AX, POP AX", {0x50, 0x58}, 0, 0, 0, 11 + 4 + 8 + 4, 3 + 1 + 5 + 1},
+    {"INC WORD [BX]", {0xFF, 0x07}, 0, 0, 0, 15 + 5 + 8, 7 + 2},
+    {"SHL AX, CL with CL = 3", {0xD3, 0xE0}, 0, 0, 3, 8 + 3 * 4, 5 + 3},
+    {"MUL BL with BL = 0Fh: four 1 bits of eight", {0xF6, 0xE3}, 0, 0x0F, 0, 70 + 7 * 4 / 8, 13},
+    {"DIV BL: 00FFh by 1, a quotient of eight 1 bits", {0xF6, 0xF3}, 0x00FF, 1, 0, 80 + 10, 14},
+    {"IDIV BL: -2 by 1, a quotient of one 1 bit", {0xF6, 0xFB}, 0xFFFE, 1, 0, 101 + 11 * 1 / 8, 17},
+    {"JCXZ not taken (CX = 1)", {0xE3, 0x00}, 0, 0, 1, 6, 4},
+    {"JC not taken (the multiplies clear CF)", {0x72, 0x00}, 0, 0, 0, 4, 3},
+    {"LOOP not taken (CX = 1)", {0xE2, 0x00}, 0, 0, 1, 5, 4},
+    {"REP STOSB, 10 elements", {0xF3, 0xAA}, 0, 0, 10, 2 + 9 + 10 * 10, 4 + 10 * (3 + 1)},
+    {"REP MOVSW, 4 elements", {0xF3, 0xA5}, 0, 0, 4, 2 + 9 + 4 * (17 + 8), 5 + 4 * (4 + 2)},
+    {"REP LODSB with CX = 0", {0xF3, 0xAC}, 0, 0, 0, 2 + 9, 5},
+    {"LODSW alone", {0xAD}, 0, 0, 0, 12 + 4, 5 + 1},
+};
+
+class Forms : public testing::TestWithParam<FormCase> {};
+
+// Each form costs exactly its table's clocks when its bytes are already in the queue: the
+// difference it makes between two queue-filling multiplies.
+TEST_P(Forms, CostTheirPublishedClocks) {
+  const FormCase& c = GetParam();
+  Regs r = Machine::regs();
+  r.ax = c.ax;
+  r.bx = c.bx;
+  r.cx = c.cx;
+  r.si = 0x100;
+  r.di = 0x200;
+  for (const auto& [machine, expected] :
+       {std::pair{TimedMachine::pc_4_77, c.pc_clocks}, std::pair{TimedMachine::at_8, c.at_clocks}}) {
+    TimedMachineFixture f(machine);
+    const uint64_t with = f.cycles(FILL_QUEUE + c.code + FILL_QUEUE, r);
+    const uint64_t without = f.cycles(FILL_QUEUE + FILL_QUEUE, r);
+    EXPECT_EQ(with - without, expected) << machine_timing(machine).name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferenceMachines, Forms, testing::ValuesIn(FORMS));
+
+// A multiply's cycles follow its multiplier's 1 bits on the 8088 and are fixed on the 80286.
+TEST(Timing, MultiplyIsDataDependentOnlyOnThe8088) {
+  const auto mul_bx = [](TimedMachine machine, uint16_t bx) {
+    TimedMachineFixture f(machine);
+    Regs r = Machine::regs();
+    r.bx = bx;
+    return f.cycles(FILL_QUEUE + std::vector<uint8_t>{0xF7, 0xE3} + FILL_QUEUE, r);
+  };
+  // Three multiplies, each from 118 to 133.
+  EXPECT_EQ(mul_bx(TimedMachine::pc_4_77, 0xFFFF) - mul_bx(TimedMachine::pc_4_77, 0), 3 * 15u);
+  EXPECT_EQ(mul_bx(TimedMachine::at_8, 0xFFFF), mul_bx(TimedMachine::at_8, 0));
+}
+
+// The time between the multiplies grows by the jump's taken clocks and by the wait for the
+// target's bytes, which the jump threw out of the queue.
+TEST(Timing, ATakenJumpRefetches) {
+  for (const TimedMachine machine : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+    TimedMachineFixture f(machine);
+    // JCXZ to the next instruction, taken with CX = 0 (the multiplies leave CX alone).
+    Regs taken = Machine::regs();
+    Regs not_taken_regs = Machine::regs();
+    not_taken_regs.cx = 1;
+    const std::vector<uint8_t> code = FILL_QUEUE + std::vector<uint8_t>{0xE3, 0x00} + FILL_QUEUE;
+    const uint64_t not_taken = f.cycles(code, not_taken_regs);
+    const MachineTiming& t = machine_timing(machine);
+    const unsigned taken_clocks = machine == TimedMachine::pc_4_77 ? 18 : 8;
+    const unsigned not_taken_clocks = machine == TimedMachine::pc_4_77 ? 6 : 4;
+    // The multiply after the jump waits for its two bytes less what the jump left fetched.
+    const int64_t refetch_half = std::max<int64_t>(0, 2 * t.half_clocks_per_byte - t.transfer_fetched_half);
+    EXPECT_EQ(f.cycles(code, taken) - not_taken, taken_clocks - not_taken_clocks + refetch_half / 2) << t.name;
+  }
+}
+
+struct QueueCase {
+  const char* name;
+  TimedMachine machine;
+  std::vector<uint8_t> instruction;
+  uint32_t half_clocks;  // each, in a long run of them
+};
+
+void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.name; }
+
+const QueueCase QUEUE_CASES[] = {
+    // The 8088's bus fetches a byte in 4 clocks: short instructions wait for their bytes.
+    {"8088 INC AX: 2 clocks, 1 byte", TimedMachine::pc_4_77, {0x40}, 2 * 4},
+    {"8088 MOV AX, imm16: 4 clocks, 3 bytes", TimedMachine::pc_4_77, {0xB8, 0x34, 0x12}, 2 * 12},
+    {"8088 PUSH AX, POP AX: 27 clocks, the 11 their transfers leave the bus enough",
+     TimedMachine::pc_4_77,
+     {0x50, 0x58},
+     2 * 27},
+    // Long ones leave the bus free to fill the queue: their table's clocks.
+    {"8088 MUL BX: 118 clocks, 2 bytes", TimedMachine::pc_4_77, {0xF7, 0xE3}, 2 * 118},
+    // The AT's bus fetches two bytes in 3 clocks.
+    {"80286 INC AX: 2 clocks, 1 byte", TimedMachine::at_8, {0x40}, 2 * 2},
+    {"80286 MOV AX, imm16: 2 clocks, 3 bytes", TimedMachine::at_8, {0xB8, 0x34, 0x12}, 9},
+};
+
+class Queue : public testing::TestWithParam<QueueCase> {};
+
+// 64 more of the same instruction cost 64 times its steady-state time.
+TEST_P(Queue, ShortInstructionsRunAtTheBusRateLongOnesAtTheTables) {
+  const QueueCase& c = GetParam();
+  TimedMachineFixture f(c.machine);
+  Regs r = Machine::regs();
+  const uint64_t run_64 = f.cycles(repeated(c.instruction, 64) + FILL_QUEUE, r);
+  const uint64_t run_128 = f.cycles(repeated(c.instruction, 128) + FILL_QUEUE, r);
+  EXPECT_EQ(2 * (run_128 - run_64), 64u * c.half_clocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferenceMachines, Queue, testing::ValuesIn(QUEUE_CASES));
+
+// The PC's refresh takes a 5-clock bus cycle from the fetching every 72 clocks: a bus-bound run
+// of short instructions is that much slower, a run of multiplies (queue full) not at all.
+TEST(Timing, RefreshTakesItsShareOfTheBusOnlyFromFetching) {
+  TimedMachineFixture plain(TimedMachine::pc_4_77);
+  TimedMachineFixture refreshed(TimedMachine::pc_4_77, true);
+  const std::vector<uint8_t> short_run = repeated({0x40}, 2000);
+  const double share = 1.0 - double(plain.cycles(short_run)) / double(refreshed.cycles(short_run));
+  EXPECT_NEAR(share, 5.0 / 72.0, 0.002);
+
+  const std::vector<uint8_t> long_run = repeated(FILL_QUEUE, 100);
+  EXPECT_LE(refreshed.cycles(long_run) - plain.cycles(long_run), 5u);  // the start, before the queue is full
+}
+
+// Untimed, the interpreter counts no cycles; timing starts again from 0 when set.
+TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
+  Machine m(CpuModel::i8088);
+  m.run({0x90, 0x90});
+  EXPECT_EQ(m.cpu.cycles(), 0u);
+  m.cpu.set_timing(TimedMachine::pc_4_77);
+  m.run({0x90, 0x90});
+  const uint64_t first = m.cpu.cycles();
+  EXPECT_GT(first, 0u);
+  m.cpu.set_timing(TimedMachine::pc_4_77);
+  m.run({0x90, 0x90});
+  EXPECT_EQ(m.cpu.cycles(), first);
+}
+
+}  // namespace
+}  // namespace pc::test
