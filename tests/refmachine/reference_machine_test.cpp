@@ -1,0 +1,117 @@
+// The reference machines as settings and as a PC's processor and clock: the machine of the period,
+// the timer's ticks on the modelled cycles, the clock's advance.
+#include <gtest/gtest.h>
+
+#include "platform/bios/service_stubs.h"
+#include "platform/config.h"
+#include "platform/cpu/engines.h"
+#include "platform/memory.h"
+#include "tests/support/recording_sink.h"
+
+namespace pc {
+namespace {
+
+PcConfig configured(std::initializer_list<std::pair<const char*, const char*>> settings) {
+  PcConfig c;
+  for (const auto& [setting, value] : settings) apply_setting(c, setting, value);
+  check_config(c);
+  return c;
+}
+
+TEST(ReferenceMachineSetting, IsTheMachineAsSold) {
+  const PcConfig pc = configured({{"machine", "pc-4.77"}});
+  EXPECT_EQ(pc.machine, TimedMachine::pc_4_77);
+  EXPECT_EQ(pc.processor, CpuModel::i8088);
+  EXPECT_EQ(pc.coprocessor, CoprocessorModel::none);
+  EXPECT_EQ(pc.ems_kb, 0u);
+  EXPECT_EQ(pc.extended_kb, 0u);
+
+  const PcConfig at = configured({{"machine", "AT-8"}, {"coprocessor", "80287"}});
+  EXPECT_EQ(at.machine, TimedMachine::at_8);
+  EXPECT_EQ(at.processor, CpuModel::i80286);
+  EXPECT_EQ(at.coprocessor, CoprocessorModel::i80287);
+  EXPECT_EQ(at.ems_kb, 0u);
+  EXPECT_EQ(at.extended_kb, 384u);  // 1 MB on the board, 640K below 1 MB
+}
+
+TEST(ReferenceMachineSetting, RefusesWhatTheMachineCannotBe) {
+  const auto refusal = [](std::initializer_list<std::pair<const char*, const char*>> settings) -> std::string {
+    try {
+      configured(settings);
+    } catch (const ConfigError& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(refusal({{"machine", "xt-8"}}), "setting 'machine' is one of pc-4.77, at-8, not 'xt-8'");
+  EXPECT_EQ(refusal({{"machine", "pc-4.77"}, {"processor", "80286"}}),
+            "'machine' = 'pc-4.77' has an 8088, not 'processor' = '80286'");
+  EXPECT_EQ(refusal({{"machine", "at-8"}, {"coprocessor", "80387"}}),
+            "'machine' = 'at-8' takes no coprocessor or an 80287, not 'coprocessor' = '80387'");
+  EXPECT_EQ(refusal({{"machine", "at-8"}, {"engine", "native"}}),
+            "settings 'engine' = 'native' and 'machine' = 'at-8' do not go together: the machine is modelled on "
+            "the interpreter");
+}
+
+// 16-bit code with the timer's interrupt hooked: a handler that counts the ticks, and a loop of
+// multiplies that runs for about five seconds of the machine.
+constexpr uint16_t CODE = 0x1000;
+constexpr uint16_t STACK = 0x3000;
+constexpr uint16_t RETURN_IP = 0xFFF0;
+constexpr uint16_t TICKS = 0x0200;    // CODE:0200, the handler's count
+constexpr uint16_t HANDLER = 0x0100;  // CODE:0100
+
+const std::vector<uint8_t> LOOP = {
+    0xFB,              // STI
+    0xB9, 0x00, 0xA0,  // MOV CX, A000h
+    0xF7, 0xE3,        // MUL BX
+    0xE2, 0xFC,        // LOOP back to the multiply
+    0xFA,              // CLI
+    0xC3,              // RET
+};
+const std::vector<uint8_t> COUNT_TICK = {
+    0x2E, 0xFF, 0x06, 0x00, 0x02,  // INC WORD CS:[0200h]
+    0xCF,                          // IRET
+};
+
+TEST(ReferenceMachine, TicksAndClockRunOnTheModelledCycles) {
+  for (const TimedMachine kind : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+    Memory memory;
+    install_service_stubs(memory);
+    test::RecordingSink sink;
+    ReferenceMachine machine = reference_machine(kind, CoprocessorModel::none);
+    std::unique_ptr<Engine> engine = machine.processor.engine(memory, sink);
+    memory.write_bytes(Memory::linear(CODE, 0), LOOP);
+    memory.write_bytes(Memory::linear(CODE, HANDLER), COUNT_TICK);
+    memory.write_far(4 * 8, FarPtr{CODE, HANDLER});
+
+    const DosTime before = machine.clock->time();
+    Regs r;
+    r.cs = r.ds = r.es = CODE;
+    r.ss = STACK;
+    r.sp = 0xFF00;
+    r.flags = 0x0002;
+    engine->call(r, 0, RETURN_IP);
+    const DosTime after = machine.clock->time();
+
+    const MachineTiming& timing = machine_timing(kind);
+    const auto hundredths = [](DosTime t) { return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth; };
+    const double cycles = double(hundredths(after) - hundredths(before)) / 100 * timing.clock_hz;
+    // 40960 multiplies of 118 (21) clocks and their loops (17, 8) at the least, in the table's
+    // figures, and not twice that.
+    const double table_cycles = 40960.0 * (kind == TimedMachine::pc_4_77 ? 118 + 17 : 21 + 8);
+    EXPECT_GT(cycles, table_cycles) << timing.name;
+    EXPECT_LT(cycles, 2 * table_cycles) << timing.name;
+    // Within the clock's hundredth and the tick polled up to 256 instructions late.
+    EXPECT_NEAR(memory.read16(Memory::linear(CODE, TICKS)), cycles / cycles_per_timer_tick(timing), 1.0) << timing.name;
+    EXPECT_TRUE(machine.clock->last_interval_modelled()) << timing.name;
+  }
+}
+
+TEST(ReferenceMachine, TimerTickIsSixtyFiveThousandCountsOfTheTimer) {
+  EXPECT_EQ(cycles_per_timer_tick(machine_timing(TimedMachine::pc_4_77)), 262'144u);  // 4 clocks a count
+  EXPECT_EQ(cycles_per_timer_tick(machine_timing(TimedMachine::at_8)), 439'403u);
+}
+
+}  // namespace
+}  // namespace pc
