@@ -3,8 +3,11 @@
 //
 // Each workload is a near routine run once through Interpreter::call; only that call is timed.
 // The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in alternating rounds of
-// half a second each, and the best round of each is compared (the host's noise only slows).
+// half a second of processor time each, and the best round of each is compared (the host's
+// noise only slows).
 // Usage: interpreter_bench [outer passes, default 200]
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,8 +65,11 @@ const Workload WORKLOADS[] = {
      {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC, 0x89, 0x56, 0xFA, 0x89, 0x46, 0xF8}},
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The processor time of this thread: other work on a shared host does not count.
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 // Instructions a second of the mix in one round of about half a second.
@@ -79,14 +85,14 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
         const pc::CodeSegment code = p.load_code(zorab28::instruction_mix_code());
         auto& cpu = dynamic_cast<pc::Interpreter&>(p.engine());
         cpu.reset_counters();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_seconds();
         double elapsed = 0;
         while (elapsed < 0.5) {
           for (int i = 0; i < 20; ++i) {
             pc::Regs r = p.program_regs();
             p.call(code, zorab28::instruction_mix_entry(), r);
           }
-          elapsed = seconds_since(start);
+          elapsed = thread_seconds() - start;
         }
         rate = cpu.instructions() / elapsed;
         return 0;
@@ -96,7 +102,7 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
 }
 
 void timing_cost() {
-  constexpr int ROUNDS = 6;
+  constexpr int ROUNDS = 8;
   double untimed = 0;
   double timed = 0;
   for (int round = 0; round < ROUNDS; ++round) {

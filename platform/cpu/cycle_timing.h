@@ -15,14 +15,15 @@ namespace pc {
 enum class TimedMachine { pc_4_77, at_8 };
 
 // What an instruction's time depends on besides its form.
+// The kinds after `transfer` need work after the instruction has run.
 enum class TimingKind : uint8_t {
   plain,
-  conditional,  // a jump or LOOP: `clocks` when taken, `alternate` when not
-  transfer,     // always refetches (JMP, CALL, RET, INT, IRET)
-  string,       // `clocks` alone; with REP `alternate` + `per_element` times the elements
   shift_count,  // plus `per_element` per bit shifted (the count in CL or the immediate)
   multiply,     // plus up to `per_element` by the multiplier's bits
   divide,       // plus up to `per_element` by the quotient's bits
+  transfer,     // always refetches (JMP, CALL, RET, INT, IRET)
+  conditional,  // a jump or LOOP: `clocks` when taken, `alternate` when not
+  string,       // `clocks` alone; with REP `alternate` + `per_element` times the elements
   escape,       // a coprocessor instruction: the processor's part only
   group,        // resolved by the ModR/M reg field: `alternate` is the group's number
 };

@@ -368,7 +368,7 @@ class InterpreterCore {
     uint32_t bytes = 0;
     PendingCost cost{};
   };
-  static constexpr uint32_t TIMING_CACHE_ENTRIES = 4096;
+  static constexpr uint32_t TIMING_CACHE_ENTRIES = 1024;
   void run_timed();
   PendingCost pending_cost(const MachineTiming& t) const;
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const;

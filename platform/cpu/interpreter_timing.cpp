@@ -190,21 +190,22 @@ InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& 
 
 inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
                                      uint16_t start_cs) {
-  const uint16_t start_cx = timed_cx_;
   const bool moved = ip_ != static_cast<uint16_t>(start_ip + cost.length) || sreg_[CS] != start_cs;
+  if (cost.kind <= TimingKind::transfer) [[likely]] {
+    charge(t, cost.length, cost.clocks, cost.bus_clocks, moved || cost.kind == TimingKind::transfer);
+    return;
+  }
   uint32_t clocks = cost.clocks;
   uint32_t bus = cost.bus_clocks;
+  bool refetch = moved;
   switch (cost.kind) {
     case TimingKind::conditional:
-      if (conditional_taken(cost.opcode, start_cx)) {
-        charge(t, cost.length, clocks, bus, true);
-        return;
-      }
-      clocks = cost.not_taken;
+      refetch = conditional_taken(cost.opcode, timed_cx_);
+      if (!refetch) clocks = cost.not_taken;
       break;
     case TimingKind::string:
       if (cost.repeated) {
-        const uint32_t elements = static_cast<uint16_t>(start_cx - reg_[CX]);
+        const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
         clocks = cost.not_taken + cost.form->per_element * elements;
         bus = cost.form->per_element_bus_clocks * elements;
       }
@@ -214,7 +215,7 @@ inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& 
       break;
     default: break;
   }
-  charge(t, cost.length, clocks, bus, moved || cost.kind == TimingKind::transfer);
+  charge(t, cost.length, clocks, bus, refetch);
 }
 
 // Whether a conditional jump, LOOP or INTO that has just run was taken (a jump to the next
