@@ -9,8 +9,8 @@
 namespace pc {
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
-// of the configuration, the real processor where it can run 16-bit code, and real processes for
-// the programs it starts. A child program leaves the terminal and the screen to its parent, which
+// of the configuration, the real processor where it can run 16-bit code (or a reference
+// machine's timed processor and its clock), and real processes for the programs it starts. A child program leaves the terminal and the screen to its parent, which
 // draws them.
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
