@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/console.h"
+#include "platform/pc.h"
 #include "common/stopwatch.h"
 
 namespace kw {
@@ -43,9 +44,10 @@ std::string index_field(SpeedIndex index) {
   return right_aligned(bound, INDEX_FIELD_WIDTH);
 }
 
-std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured) {
+std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured,
+                        bool modelled_machine) {
   if (measured == ELAPSED_OVERFLOW) return std::string(OVERFLOW_LINE);
-  if (measured == ELAPSED_NOT_MODELLED) return std::string(NOT_MODELLED_LINE);
+  if (measured == ELAPSED_NOT_MODELLED && modelled_machine) return std::string(NOT_MODELLED_LINE);
   const SpeedIndex pc_index = speed_index(pc_reference, measured);
   const SpeedIndex at_index = speed_index(at_reference, measured);
   std::string line = time_field(measured);
@@ -67,7 +69,7 @@ void print_result_headers(pc::Pc& pc, const ResultFormat& format) {
 
 void print_result(pc::Pc& pc, const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference,
                   uint16_t measured) {
-  dos_write(pc, result_line(format, pc_reference, at_reference, measured));
+  dos_write(pc, result_line(format, pc_reference, at_reference, measured, pc.clock().models_time()));
 }
 
 }  // namespace kw

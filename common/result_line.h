@@ -67,7 +67,9 @@ std::string index_field(SpeedIndex index);
 
 // The whole result line, OVERFLOW_LINE for ELAPSED_OVERFLOW or NOT_MODELLED_LINE for
 // ELAPSED_NOT_MODELLED.
-std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured);
+// `modelled_machine`: 65534 is the modelled machine's "not modelled", not a time.
+std::string result_line(const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference, uint16_t measured,
+                        bool modelled_machine = false);
 
 // Both print to the standard output through DOS.
 void print_result_headers(pc::Pc& pc, const ResultFormat& format);

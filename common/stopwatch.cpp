@@ -54,9 +54,11 @@ uint16_t stopwatch_stop(pc::Pc& pc) {
   m.write32(static_word_address(pc, STOPWATCH_START_HOUR_MINUTE), start);
   const uint32_t elapsed = stop - start;
   if (!modelled) return ELAPSED_NOT_MODELLED;
-  // 65534 hundredths or more (the two error values), or a stop before the start (the difference
-  // wraps).
-  if (elapsed >= ELAPSED_NOT_MODELLED) return ELAPSED_OVERFLOW;
+  // 65536 hundredths or more, or a stop before the start (the difference wraps).
+  if ((elapsed >> 16) != 0) return ELAPSED_OVERFLOW;
+  // On a modelled machine 65534 says "not modelled", so a true 65534 there counts as overflow;
+  // elsewhere it is the time it is.
+  if (elapsed == ELAPSED_NOT_MODELLED && pc.clock().models_time()) return ELAPSED_OVERFLOW;
   return static_cast<uint16_t>(elapsed);
 }
 

@@ -55,6 +55,8 @@ class Clock {
   // the machine's work took: a modelled machine's clock that ran, over that time, mostly on work
   // its model cannot time. Every other clock tells true time.
   virtual bool last_interval_modelled() const { return true; }
+  // Whether this is a modelled machine's clock, whose time is the modelled processor's.
+  virtual bool models_time() const { return false; }
 
  protected:
   // Microseconds since 1970-01-01 00:00:00 of local wall-clock time.
@@ -120,6 +122,7 @@ class ModelledClock : public Clock {
   // Over the last interval the host's own work took more than 1% of the time, or coprocessor
   // instructions ran whose time is not modelled.
   bool last_interval_modelled() const override { return interval_modelled_; }
+  bool models_time() const override { return true; }
 
  protected:
   int64_t source_us(ClockReading reading) override;

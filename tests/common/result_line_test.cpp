@@ -32,7 +32,7 @@ const ResultCase RESULT_CASES[] = {
     {STANDARD, 1000, 121, 1, "  0.01     1000.0         121.0\n"},
     {STANDARD, 25, 418, 100, "  1.00        0.3           4.2\n"},  // 2.5 tenths round up
     {STANDARD, 1011, 418, 65533, "655.33        0.0           0.0\n"},
-    {STANDARD, 1011, 418, kw::ELAPSED_NOT_MODELLED, "Not timed by the model\n"},
+    {STANDARD, 1011, 418, 65534, "655.34        0.0           0.0\n"},  // a time, but on a modelled machine
     {STANDARD, 1011, 418, kw::ELAPSED_OVERFLOW, "Overflow: > 10 min\n"},
     {STANDARD, 0, 418, 418, "  4.18        0.0           1.0\n"},
     // An index above 6553.5 keeps all its digits.
@@ -52,6 +52,12 @@ TEST(ResultLine, TimeAndBothIndicesInTheirFields) {
     EXPECT_EQ(kw::result_line(*c.format, c.pc_reference, c.at_reference, c.measured), c.line)
         << c.pc_reference << " " << c.at_reference << " " << c.measured;
   }
+}
+
+// On a modelled reference machine 65534 stands for work the model did not time.
+TEST(ResultLine, AModelledMachineSaysWhatItDidNotTime) {
+  EXPECT_EQ(kw::result_line(kw::STANDARD_RESULT_FORMAT, 1011, 418, kw::ELAPSED_NOT_MODELLED, true), "Not timed by the model\n");
+  EXPECT_EQ(kw::result_line(kw::STANDARD_RESULT_FORMAT, 1011, 418, 1011, true), " 10.11        1.0           0.4\n");
 }
 
 TEST(ResultLine, HeadersAndResultLineUpOnTheScreen) {

@@ -43,7 +43,7 @@ const StopwatchCase STOPWATCH_CASES[] = {
     {"across midnight", {DAY, {23, 59, 59, 50}}, {NEXT_DAY, {0, 0, 1, 0}}, 150},
     {"across new year: the year is not compared", {{1989, 12, 31}, {23, 59, 59, 99}}, {{1990, 1, 1}, {0, 0, 0, 0}}, 1},
     {"65533 hundredths", {DAY, {10, 0, 0, 0}}, {DAY, {10, 10, 55, 33}}, 65533},
-    {"65534 hundredths overflow", {DAY, {10, 0, 0, 0}}, {DAY, {10, 10, 55, 34}}, kw::ELAPSED_OVERFLOW},
+    {"65534 hundredths", {DAY, {10, 0, 0, 0}}, {DAY, {10, 10, 55, 34}}, 65534},
     {"65535 hundredths overflow", {DAY, {10, 0, 0, 0}}, {DAY, {10, 10, 55, 35}}, kw::ELAPSED_OVERFLOW},
     {"an hour overflows", {DAY, {10, 0, 0, 0}}, {DAY, {11, 0, 0, 0}}, kw::ELAPSED_OVERFLOW},
     {"clock set back on the same day", {DAY, {10, 0, 0, 50}}, {DAY, {10, 0, 0, 49}}, kw::ELAPSED_OVERFLOW},
