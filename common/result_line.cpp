@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "common/console.h"
-#include "platform/pc.h"
 #include "common/stopwatch.h"
+#include "platform/bios/bios_data_area.h"
+#include "platform/pc.h"
 
 namespace kw {
 
@@ -21,6 +22,39 @@ std::string with_tenths(int32_t tenths) {
   char text[16];
   std::snprintf(text, sizeof text, "%d.%1d", tenths / 10, tenths % 10);
   return text;
+}
+
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The text of the cursor's row up to the cursor: the label the program has just printed. Read
+// from the text page in memory after the measurement, so nothing is added to the timed work;
+// empty when the screen shows graphics or the standard output goes elsewhere.
+std::string label_on_screen(pc::Pc& pc) {
+  if (pc.redirected_stdout_fd() >= 0) return {};
+  pc::Memory& m = pc.memory();
+  const auto bda = [](uint16_t offset) { return pc::Memory::linear(pc::bda::SEGMENT, offset); };
+  const uint8_t mode = m.read8(bda(pc::bda::VIDEO_MODE));
+  if (mode > 3 && mode != 7) return {};
+  const uint8_t page = m.read8(bda(pc::bda::ACTIVE_PAGE));
+  const uint16_t cursor = m.read16(bda(static_cast<uint16_t>(pc::bda::CURSOR_POS + 2 * (page & 7))));
+  const uint16_t columns = m.read16(bda(pc::bda::COLUMNS));
+  const uint32_t row_start = (mode == 7 ? 0xB0000u : 0xB8000u) + m.read16(bda(pc::bda::PAGE_START)) +
+                             uint32_t{static_cast<uint8_t>(cursor >> 8)} * columns * 2u;
+  std::string text;
+  for (uint16_t column = 0; column < static_cast<uint8_t>(cursor) && column < columns; ++column) {
+    text += static_cast<char>(m.read8(row_start + 2u * column));
+  }
+  return trimmed(text);
+}
+
+void record_measurement(pc::Pc& pc, pc::MeasurementRecord measurement, std::string_view label = {}) {
+  measurement.label = label.empty() ? label_on_screen(pc) : trimmed(label);
+  pc.results()->record(measurement);
 }
 
 }  // namespace
@@ -69,7 +103,30 @@ void print_result_headers(pc::Pc& pc, const ResultFormat& format) {
 
 void print_result(pc::Pc& pc, const ResultFormat& format, uint16_t pc_reference, uint16_t at_reference,
                   uint16_t measured) {
+  if (pc.results() != nullptr) {
+    const bool not_modelled = measured == ELAPSED_NOT_MODELLED && pc.clock().models_time();
+    pc::MeasurementRecord measurement;
+    measurement.overflow = measured == ELAPSED_OVERFLOW;
+    if (!measurement.overflow && !not_modelled) {
+      measurement.hundredths = measured;
+      const SpeedIndex pc_index = speed_index(pc_reference, measured);
+      measurement.pc_index =
+          trimmed(pc_index.tenths == 0 && !format.pc_index_zero.empty() ? format.pc_index_zero : index_field(pc_index));
+      measurement.at_index = trimmed(index_field(speed_index(at_reference, measured)));
+    }
+    record_measurement(pc, measurement);
+  }
   dos_write(pc, result_line(format, pc_reference, at_reference, measured, pc.clock().models_time()));
+}
+
+void report_measurement(pc::Pc& pc, std::string_view label, uint32_t hundredths, std::string_view unit,
+                        std::optional<uint32_t> errors) {
+  if (pc.results() == nullptr) return;
+  pc::MeasurementRecord measurement;
+  measurement.hundredths = hundredths;
+  measurement.unit = unit;
+  measurement.errors = errors;
+  record_measurement(pc, measurement, label);
 }
 
 }  // namespace kw

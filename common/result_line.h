@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,11 @@ void print_result(pc::Pc& pc, const ResultFormat& format, uint16_t pc_reference,
 inline void print_result(pc::Pc& pc, const ResultFormat& format, References references, uint16_t measured) {
   print_result(pc, format, references.pc, references.at, measured);
 }
+
+// Hands a measurement that the program prints in its own way to the PC's results channel, if it
+// has one: the label (empty: the screen's current row up to the cursor), the time as printed in
+// hundredths of `unit` ("s", "ms") and the error count. Called before the figures are printed.
+void report_measurement(pc::Pc& pc, std::string_view label, uint32_t hundredths, std::string_view unit,
+                        std::optional<uint32_t> errors = {});
 
 }  // namespace kw

@@ -36,9 +36,12 @@ void stopwatch_start(pc::Pc& pc) {
   const pc::Regs time = read_time(pc);
   m.write16(static_word_address(pc, STOPWATCH_START_HOUR_MINUTE), time.cx);
   m.write16(static_word_address(pc, STOPWATCH_START_SECOND_HUNDREDTH), time.dx);
+  // The precise span starts last and stops first, so it holds only the timed work.
+  if (pc::ResultsChannel* results = pc.results()) results->span_started();
 }
 
 uint16_t stopwatch_stop(pc::Pc& pc) {
+  if (pc::ResultsChannel* results = pc.results()) results->span_stopped();
   // The clock is read before any arithmetic, so the stop lies as close to the work as it can.
   const pc::Regs time = read_time(pc);
   const bool modelled = pc.clock().last_interval_modelled();

@@ -1,7 +1,9 @@
 #include "platform/host_main.h"
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/config.h"
 #include "platform/exec/child_context.h"
@@ -14,6 +16,18 @@ extern char** environ;
 
 namespace pc {
 
+namespace {
+
+// The program's name as DOS shows it: the file name of argv[0] in capitals.
+std::string program_name(const char* argv0) {
+  std::string name = argv0;
+  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
 int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind automatic_frontend) {
   try {
     PcConfig config = load_config();
@@ -21,7 +35,9 @@ int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind au
         window_display_available())
       config.frontend = FrontendKind::window;
     const std::optional<ChildContext> child = child_context_from_environment();
+    std::unique_ptr<ResultsChannel> results = results_channel_from_environment(program_name(argv[0]));
     HostMachine host = host_machine(config, child);
+    host.machine.results = std::move(results);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
     install_host_signal_handlers(terminal);
@@ -31,6 +47,8 @@ int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind au
     // A printer that failed says why below the screen the program left, never over it.
     if (const std::string error = pc.printer().finish(); !error.empty())
       std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    if (pc.results() != nullptr && !pc.results()->error().empty())
+      std::fprintf(stderr, "%s: %s\n", argv[0], pc.results()->error().c_str());
     return status;
   } catch (const ConfigError& e) {
     std::fprintf(stderr, "%s: PC configuration: %s\n", argv[0], e.what());

@@ -28,6 +28,7 @@
 #include "platform/dos/dos_state.h"
 #include "platform/frontend/frontend.h"
 #include "platform/memory.h"
+#include "platform/results/results_channel.h"
 
 namespace pc {
 
@@ -72,6 +73,8 @@ struct Machine {
   // memory holds the BIOS, DOS's memory blocks and the screen), so nothing is powered on again,
   // and DOS's current program is the parent with this PSP.
   std::optional<uint16_t> parent_psp;
+  // Where the stopwatch and the result lines also report each measurement; none: nowhere.
+  std::unique_ptr<ResultsChannel> results;
 };
 
 // Thrown to end the running program from anywhere inside it (a DOS terminate call, a break);
@@ -112,6 +115,8 @@ class Pc : public InterruptSink {
   DriveFileSystem* drive(uint8_t number) { return number < machine_.drives.size() ? machine_.drives[number].get() : nullptr; }
   DosState& dos() { return dos_; }
   int redirected_stdout_fd() const { return machine_.redirected_stdout_fd; }
+  ResultsChannel* results() { return machine_.results.get(); }
+  void set_results(std::unique_ptr<ResultsChannel> results) { machine_.results = std::move(results); }
 
   // Runs a program as DOS would: an environment block and a program segment (PSP followed by a
   // 64K data and stack segment) are allocated, the program runs, and its memory is freed. Returns

@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "common/dos_keys.h"
+#include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
 #include "file_calls.h"
@@ -64,6 +65,14 @@ struct Results {
 
 uint16_t result_row(uint16_t r, int operation) { return static_cast<uint16_t>(r + operation); }
 uint16_t result_col(int column) { return static_cast<uint16_t>(44 + 16 * column); }
+
+// "1. Sequential File Creation: 512 bytes": the operation's row and the column's buffer size.
+std::string measurement_label(int operation, const Column& column) {
+  std::string_view row = TABLE_HEAD[3 + operation];
+  row = row.substr(row.find_first_not_of('\t'));
+  row = row.substr(0, row.find('\n'));
+  return std::string(row) + (column.record_size == 512 ? " 512 bytes" : " 4K bytes");
+}
 
 void print_secs(pc::Pc& pc, uint16_t time) { kw::dos_printf(pc, "%5d.%02d sec", time / 100, time % 100); }
 
@@ -152,6 +161,7 @@ void run_pass(pc::Pc& pc, uint16_t r, uint8_t drive, int pass, Results& results)
         outcome = time == FAILED ? ERROR : TIMED;
       }
       if (outcome == TIMED) {
+        kw::report_measurement(pc, measurement_label(j, column), time, "s");
         print_secs(pc, time);
         results.time_sums[c][j] += time;
       } else {

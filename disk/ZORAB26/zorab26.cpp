@@ -6,6 +6,7 @@
 #include "common/dos_keys.h"
 #include "common/program_heap.h"
 #include "common/random.h"
+#include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
 #include "sector_calls.h"
@@ -108,6 +109,7 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   for (int i = 0; i < repetitions; ++i) {
     kw::dos_write(pc, "\tReading 1000 Random Sectors:");
     read_times[i] = random_reads(pc, letter, last_sector, sector_buffer, random, read_errors[i]);
+    kw::report_measurement(pc, {}, read_times[i], "ms", read_errors[i]);
     print_ms_line(pc, read_times[i], read_errors[i]);
   }
   if (repetitions > 1) {

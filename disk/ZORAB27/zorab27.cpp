@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "common/dos_keys.h"
 #include "common/random.h"
+#include "common/result_line.h"
 #include "common/screen.h"
 #include "common/stopwatch.h"
 #include "fixed_disk_calls.h"
@@ -110,8 +111,10 @@ int run(pc::Pc& pc, const pc::Arguments& args) {
   for (int i = 0; i < repetitions; ++i) {
     kw::dos_write(pc, "\t1000 Seeks:\t");
     sequential.times[i] = sequential_seeks(pc, drive, sequential.errors[i]);
+    kw::report_measurement(pc, "1000 Seeks: Sequential", sequential.times[i], "ms", sequential.errors[i]);
     print_seek_line(pc, sequential.times[i], sequential.errors[i]);
     random.times[i] = random_seeks(pc, drive, disk.highest_cylinder, generator, random.errors[i]);
+    kw::report_measurement(pc, "1000 Seeks: Random", random.times[i], "ms", random.errors[i]);
     print_seek_line(pc, random.times[i], random.errors[i]);
     kw::dos_write(pc, "\n");
   }

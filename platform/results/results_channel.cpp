@@ -1,0 +1,168 @@
+#include "platform/results/results_channel.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+
+// Names the descriptor of the page that holds the last span, for child programs.
+constexpr const char* SPAN_PAGE_VARIABLE = "KESTRELWICK_RESULTS_SPAN";
+
+void append_json_string(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F) {
+      // Control bytes and CP437's upper half as \u00NN: the line stays ASCII and valid JSON.
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_field(std::string& out, const char* name) {
+  if (out.size() > 1) out += ',';
+  out += '"';
+  out += name;
+  out += "\":";
+}
+
+template <typename T>
+void append_optional_number(std::string& out, const char* name, const std::optional<T>& value) {
+  append_field(out, name);
+  out += value ? std::to_string(*value) : "null";
+}
+
+void append_optional_string(std::string& out, const char* name, const std::optional<std::string>& value) {
+  append_field(out, name);
+  if (value) {
+    append_json_string(out, *value);
+  } else {
+    out += "null";
+  }
+}
+
+// The page a top-level program makes and its children find through the environment (the PC
+// passes the host's environment, and the descriptor, to the programs it starts).
+uint64_t* shared_span_page() {
+  int fd = -1;
+  if (const char* inherited = std::getenv(SPAN_PAGE_VARIABLE)) {
+    char* end = nullptr;
+    const long n = std::strtol(inherited, &end, 10);
+    if (end != inherited && *end == '\0' && n >= 0 && fcntl(static_cast<int>(n), F_GETFD) != -1)
+      fd = static_cast<int>(n);
+  }
+  if (fd < 0) {
+    fd = memfd_create("kestrelwick-span", 0);  // inherited by child programs on purpose
+    if (fd < 0) return nullptr;
+    if (ftruncate(fd, sizeof(uint64_t)) != 0) {
+      close(fd);
+      return nullptr;
+    }
+    setenv(SPAN_PAGE_VARIABLE, std::to_string(fd).c_str(), 1);
+  }
+  void* page = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return page == MAP_FAILED ? nullptr : static_cast<uint64_t*>(page);
+}
+
+}  // namespace
+
+uint64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+ResultsChannel::ResultsChannel(std::string program, int fd, bool owns_fd)
+    : program_(std::move(program)), fd_(fd), owns_fd_(owns_fd), shared_span_ns_(shared_span_page()) {}
+
+ResultsChannel::~ResultsChannel() {
+  if (shared_span_ns_ != nullptr) munmap(shared_span_ns_, sizeof(uint64_t));
+  if (owns_fd_) close(fd_);
+}
+
+void ResultsChannel::span_stopped() {
+  const uint64_t stop_ns = monotonic_ns();
+  // A span of 0 ns still counts as a span: 1 ns is the least the clock can say.
+  const uint64_t span = stop_ns > start_ns_ ? stop_ns - start_ns_ : 1;
+  if (shared_span_ns_ != nullptr) {
+    __atomic_store_n(shared_span_ns_, span, __ATOMIC_RELEASE);
+  } else {
+    local_span_ns_ = span;
+  }
+}
+
+void ResultsChannel::record(const MeasurementRecord& measurement) {
+  uint64_t span = 0;
+  if (shared_span_ns_ != nullptr) {
+    span = __atomic_exchange_n(shared_span_ns_, uint64_t{0}, __ATOMIC_ACQ_REL);
+  } else {
+    span = local_span_ns_;
+    local_span_ns_ = 0;
+  }
+  const std::string line = measurement_json(program_, measurement, span);
+  // One write of the whole line, so lines of programs sharing the channel never interleave.
+  size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = write(fd_, line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (error_.empty()) error_ = std::string("results channel: ") + std::strerror(n < 0 ? errno : EIO);
+      return;
+    }
+    written += static_cast<size_t>(n);
+  }
+}
+
+std::string measurement_json(const std::string& program, const MeasurementRecord& measurement, uint64_t span_ns) {
+  std::string out = "{";
+  append_optional_string(out, "program", program);
+  append_optional_string(out, "label", measurement.label);
+  append_optional_number(out, "hundredths", measurement.hundredths);
+  append_optional_string(out, "unit", measurement.unit);
+  append_field(out, "overflow");
+  out += measurement.overflow ? "true" : "false";
+  append_optional_string(out, "pc_index", measurement.pc_index);
+  append_optional_string(out, "at_index", measurement.at_index);
+  append_optional_number(out, "errors", measurement.errors);
+  append_optional_number(out, "ns", span_ns != 0 ? std::optional<uint64_t>(span_ns) : std::nullopt);
+  out += "}\n";
+  return out;
+}
+
+std::unique_ptr<ResultsChannel> results_channel_from_environment(const std::string& program) {
+  const char* value = std::getenv("KESTRELWICK_RESULTS");
+  if (value == nullptr || *value == '\0') return nullptr;
+  const std::string text = value;
+  if (text.rfind("fd:", 0) == 0) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str() + 3, &end, 10);
+    const bool number = end != text.c_str() + 3 && *end == '\0' && n >= 0 && n <= INT32_MAX;
+    const int flags = number ? fcntl(static_cast<int>(n), F_GETFL) : -1;
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY)
+      throw std::runtime_error("KESTRELWICK_RESULTS=" + text + ": not a descriptor open for writing");
+    return std::make_unique<ResultsChannel>(program, static_cast<int>(n), false);
+  }
+  const int fd = open(text.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) throw std::runtime_error("KESTRELWICK_RESULTS=" + text + ": " + std::strerror(errno));
+  return std::make_unique<ResultsChannel>(program, fd, true);
+}
+
+}  // namespace pc
