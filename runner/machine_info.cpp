@@ -1,0 +1,81 @@
+#include "runner/machine_info.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace runner {
+
+namespace {
+
+std::string first_line(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The value of the first "name : value" line of a /proc file.
+std::string proc_field(const char* file, const std::string& name) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(name, 0) != 0) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    return value;
+  }
+  return {};
+}
+
+// The block device of the file system under `directory` and its model, as sysfs names them
+// ("nvme0n1p2 (Samsung SSD 980)"), or the file system's type where there is no block device.
+std::string disk_under(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return "unknown";
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path device = fs::canonical(
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)), error);
+  if (error)
+    return "no block device (" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)) + ")";
+  // A partition's model is its disk's.
+  std::string model = first_line(device / "device/model");
+  if (model.empty()) model = first_line(device.parent_path() / "device/model");
+  return device.filename().string() + (model.empty() ? "" : " (" + model + ")");
+}
+
+}  // namespace
+
+MachineInfo this_machine(const std::string& directory) {
+  MachineInfo m;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  m.hostname = host;
+  m.cpu_model = proc_field("/proc/cpuinfo", "model name");
+  // The rated frequency where the kernel knows it; else what the first processor runs at now.
+  const std::string max_khz = first_line("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  try {
+    m.cpu_mhz = !max_khz.empty() ? std::stod(max_khz) / 1000 : std::stod(proc_field("/proc/cpuinfo", "cpu MHz"));
+  } catch (const std::exception&) {
+    m.cpu_mhz = 0;
+  }
+  try {
+    m.memory_kb = std::stoull(proc_field("/proc/meminfo", "MemTotal"));
+  } catch (const std::exception&) {
+    m.memory_kb = 0;
+  }
+  utsname u{};
+  uname(&u);
+  m.kernel = std::string(u.sysname) + " " + u.release;
+  m.disk = disk_under(directory);
+  return m;
+}
+
+}  // namespace runner

@@ -1,0 +1,327 @@
+// kestrelwick: runs the suite's timed tests without a person and keeps what they measured.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "runner/archive.h"
+#include "runner/menu.h"
+#include "runner/plot.h"
+#include "runner/report.h"
+#include "runner/run.h"
+#include "runner/settings.h"
+
+namespace {
+
+using namespace runner;
+
+constexpr int USAGE_ERROR = 2;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* OVERVIEW =
+    "usage: kestrelwick [COMMAND] [OPTIONS...]\n"
+    "\n"
+    "  run [TEST...]          run the timed tests (default 28 21 29 20 23 26 27 24) and print the report\n"
+    "  report [RUN]           one run's measurements (default the latest)\n"
+    "  compare RUN RUN...     runs side by side with ratios; --plot FILE.png|.svg draws the speed indices\n"
+    "  machines               the machines in the archive\n"
+    "  runs                   the runs in the archive\n"
+    "  export [RUN...]        runs as one JSON document (default every run)\n"
+    "  import FILE            adds an exported document's runs that the archive lacks\n"
+    "\n"
+    "With no command on a terminal: the menu of the suite's programs.\n"
+    "Every command takes --archive ADDRESS (an SQLite file or a postgresql:// URL; default the setting\n"
+    "'archive', else $XDG_DATA_HOME/kestrelwick/results.db) and --help.\n";
+
+const std::map<std::string, std::string> HELP = {
+    {"run",
+     "usage: kestrelwick run [TEST...] [OPTIONS]\n"
+     "Runs each test (28 or zorab28) on its own terminal and archives its measurements.\n"
+     "  --repeat N               run each program N times; the report gives the median and the spread\n"
+     "  --time-limit SECONDS     end a program that runs longer (default 600)\n"
+     "  --drive LETTER           the drive the disk tests use (default C, the current directory)\n"
+     "  --repetitions N          the disk tests' own repetitions, 1 to 5 (default 1)\n"
+     "  --hard-disk N            the hard disk the seek test uses, 1 or 2 (default 1)\n"
+     "  --allow-extended-write   answer yes to the memory test's destructive extended-memory write\n"
+     "  --programs DIR           where the programs are (default beside kestrelwick)\n"
+     "  --format text|csv|json   of the report printed at the end\n"},
+    {"report",
+     "usage: kestrelwick report [RUN] [--format text|csv|json]\nRUN: its number, the start of its uuid, or latest.\n"},
+    {"compare",
+     "usage: kestrelwick compare RUN RUN... [--format text|csv|json] [--plot FILE.png|FILE.svg]\n"
+     "The first run is the base of the ratios (another run's precise figure over the base's).\n"},
+    {"machines", "usage: kestrelwick machines\n"},
+    {"runs", "usage: kestrelwick runs\n"},
+    {"export", "usage: kestrelwick export [RUN...] [--output FILE]\n"},
+    {"import", "usage: kestrelwick import FILE\nRuns already in the archive (by uuid) are left as they are.\n"},
+};
+
+// The command line after the command: options with their values, and the rest in order.
+struct Parsed {
+  std::vector<std::string> words;
+  std::map<std::string, std::string> values;
+  bool has(const std::string& o) const { return values.count(o) != 0; }
+};
+
+Parsed parse(const std::vector<std::string>& args, const std::vector<std::string>& with_value,
+             const std::vector<std::string>& flags) {
+  Parsed p;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0 || a == "--") {
+      p.words.push_back(a);
+      continue;
+    }
+    std::string name = a;
+    std::optional<std::string> value;
+    if (const size_t eq = a.find('='); eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    if (std::find(flags.begin(), flags.end(), name) != flags.end() && !value) {
+      p.values[name] = "";
+    } else if (std::find(with_value.begin(), with_value.end(), name) != with_value.end()) {
+      if (!value) {
+        if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+        value = args[++i];
+      }
+      p.values[name] = *value;
+    } else {
+      throw UsageError("unknown option " + a);
+    }
+  }
+  return p;
+}
+
+int number_option(const Parsed& p, const std::string& name, int fallback, int low, int high) {
+  if (!p.has(name)) return fallback;
+  const std::string& text = p.values.at(name);
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < low || n > high)
+    throw UsageError(name + " " + text + ": a number from " + std::to_string(low) + " to " + std::to_string(high));
+  return static_cast<int>(n);
+}
+
+Format format_option(const Parsed& p) {
+  if (!p.has("--format")) return Format::TEXT;
+  const std::string& f = p.values.at("--format");
+  if (f == "text") return Format::TEXT;
+  if (f == "csv") return Format::CSV;
+  if (f == "json") return Format::JSON;
+  throw UsageError("--format " + f + ": text, csv or json");
+}
+
+Archive open_archive(const Parsed& p) {
+  return Archive(open_database(p.has("--archive") ? p.values.at("--archive") : archive_setting()));
+}
+
+Run load_run(Archive& archive, const std::string& selector) {
+  std::optional<Run> run = archive.load(selector);
+  if (!run) throw ArchiveError("no run " + selector + " in the archive");
+  return *run;
+}
+
+std::atomic<bool> stop_requested{false};
+void request_stop(int) { stop_requested = true; }
+
+std::string programs_beside_us() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? "." : self.parent_path().string();
+}
+
+int command_run(const Parsed& p) {
+  RunPlan plan;
+  for (const std::string& name : p.words) {
+    const TimedTest* test = find_timed_test(name);
+    if (!test) throw UsageError("no timed test " + name);
+    plan.tests.push_back(test);
+  }
+  if (plan.tests.empty()) {
+    for (const int n : default_tests()) plan.tests.push_back(find_timed_test(std::to_string(n)));
+  }
+  plan.repeat = number_option(p, "--repeat", 1, 1, 1000);
+  plan.time_limit = std::chrono::seconds(number_option(p, "--time-limit", 600, 1, 86400));
+  plan.answers.repetitions = number_option(p, "--repetitions", 1, 1, 5);
+  plan.answers.hard_disk = number_option(p, "--hard-disk", 1, 1, 2);
+  plan.answers.allow_extended_write = p.has("--allow-extended-write");
+  if (p.has("--drive")) {
+    const std::string& d = p.values.at("--drive");
+    if (d.size() != 1 && !(d.size() == 2 && d[1] == ':')) throw UsageError("--drive " + d + ": one letter");
+    if (!std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError("--drive " + d + ": one letter");
+    plan.answers.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+  }
+  const Format format = format_option(p);
+  plan.programs_directory = p.has("--programs") ? p.values.at("--programs") : programs_beside_us();
+  plan.work_directory = std::filesystem::current_path().string();
+  const char* engine = std::getenv("KESTRELWICK_PC_ENGINE");
+  plan.engine = engine && *engine ? engine : "auto";
+  plan.build = KW_BUILD;
+  Archive archive = open_archive(p);
+
+  struct sigaction action {};
+  action.sa_handler = request_stop;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  int last_index = 0;
+  const auto progress = [&](const Progress& at) {
+    const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(at.elapsed).count());
+    if (terminal) {
+      std::fprintf(stderr, "\r\x1b[K[%d/%d] %s%s  %ld:%02ld", at.index, at.total, at.test->program,
+                   plan.repeat > 1
+                       ? (" (" + std::to_string(at.repetition) + "/" + std::to_string(plan.repeat) + ")").c_str()
+                       : "",
+                   seconds / 60, seconds % 60);
+    } else if (at.index != last_index) {
+      std::fprintf(stderr, "[%d/%d] %s\n", at.index, at.total, at.test->program);
+    }
+    last_index = at.index;
+  };
+  const RunOutcome outcome = execute_run(plan, archive, stop_requested, progress);
+  if (terminal) std::fprintf(stderr, "\r\x1b[K");
+  std::cout << report(load_run(archive, std::to_string(outcome.run_id)), format);
+  if (outcome.interrupted) {
+    std::fprintf(stderr, "kestrelwick: run %lld interrupted; archived as incomplete\n",
+                 static_cast<long long>(outcome.run_id));
+    return 130;
+  }
+  return outcome.failures == 0 ? 0 : 1;
+}
+
+int command_report(const Parsed& p) {
+  if (p.words.size() > 1) throw UsageError("report takes one run");
+  Archive archive = open_archive(p);
+  std::cout << report(load_run(archive, p.words.empty() ? "latest" : p.words[0]), format_option(p));
+  return 0;
+}
+
+int command_compare(const Parsed& p) {
+  if (p.words.size() < 2) throw UsageError("compare needs two runs or more");
+  const Format format = format_option(p);
+  Archive archive = open_archive(p);
+  std::vector<Run> runs;
+  for (const std::string& w : p.words) runs.push_back(load_run(archive, w));
+  std::cout << compare(runs, format);
+  if (p.has("--plot")) plot_indices(runs, p.values.at("--plot"));
+  return 0;
+}
+
+int command_machines(const Parsed& p) {
+  if (!p.words.empty()) throw UsageError("machines takes no arguments");
+  Archive archive = open_archive(p);
+  for (const MachineRow& m : archive.machines()) {
+    std::printf("%lld  %s: %s, %.0f MHz, %llu KB, %s, disk %s; %d run%s\n", static_cast<long long>(m.id),
+                m.info.hostname.c_str(), m.info.cpu_model.c_str(), m.info.cpu_mhz,
+                static_cast<unsigned long long>(m.info.memory_kb), m.info.kernel.c_str(), m.info.disk.c_str(), m.runs,
+                m.runs == 1 ? "" : "s");
+  }
+  return 0;
+}
+
+int command_runs(const Parsed& p) {
+  if (!p.words.empty()) throw UsageError("runs takes no arguments");
+  Archive archive = open_archive(p);
+  for (const Run& r : archive.runs()) {
+    std::printf("%lld  %s  %s  %s  repeat %d%s\n", static_cast<long long>(r.id), r.uuid.c_str(), r.started_at.c_str(),
+                r.machine.hostname.c_str(), r.repeat, r.complete ? "" : "  incomplete");
+  }
+  return 0;
+}
+
+int command_export(const Parsed& p) {
+  Archive archive = open_archive(p);
+  std::vector<Run> runs;
+  if (p.words.empty()) {
+    for (const Run& r : archive.runs()) runs.push_back(load_run(archive, std::to_string(r.id)));
+  }
+  for (const std::string& w : p.words) runs.push_back(load_run(archive, w));
+  const std::string document = export_runs(runs);
+  if (!p.has("--output")) {
+    std::cout << document;
+    return 0;
+  }
+  std::ofstream out(p.values.at("--output"), std::ios::binary);
+  out << document;
+  out.close();
+  if (!out) throw ArchiveError("cannot write " + p.values.at("--output"));
+  return 0;
+}
+
+int command_import(const Parsed& p) {
+  if (p.words.size() != 1) throw UsageError("import takes one file");
+  std::ifstream in(p.words[0], std::ios::binary);
+  if (!in) throw ArchiveError("cannot read " + p.words[0]);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<Run> runs = import_document(text.str());
+  Archive archive = open_archive(p);
+  int added = 0;
+  for (const Run& r : runs) added += archive.import_run(r) ? 1 : 0;
+  std::printf("%d run%s added, %d already in the archive\n", added, added == 1 ? "" : "s",
+              static_cast<int>(runs.size()) - added);
+  return 0;
+}
+
+int dispatch(const std::string& command, const std::vector<std::string>& args) {
+  const std::vector<std::string> common = {"--archive"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.end(), common.begin(), common.end());
+    return extra;
+  };
+  if (command == "run")
+    return command_run(parse(
+        args, with({"--repeat", "--time-limit", "--drive", "--repetitions", "--hard-disk", "--programs", "--format"}),
+        {"--allow-extended-write"}));
+  if (command == "report") return command_report(parse(args, with({"--format"}), {}));
+  if (command == "compare") return command_compare(parse(args, with({"--format", "--plot"}), {}));
+  if (command == "machines") return command_machines(parse(args, with({}), {}));
+  if (command == "runs") return command_runs(parse(args, with({}), {}));
+  if (command == "export") return command_export(parse(args, with({"--output"}), {}));
+  if (command == "import") return command_import(parse(args, with({}), {}));
+  throw UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  if (all.empty()) {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return run_menu(programs_beside_us());
+    std::fputs(OVERVIEW, stderr);
+    return USAGE_ERROR;
+  }
+  const std::string& command = all[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(OVERVIEW, stdout);
+    return 0;
+  }
+  const std::vector<std::string> rest(all.begin() + 1, all.end());
+  if (HELP.count(command) != 0 && std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+    std::fputs(HELP.at(command).c_str(), stdout);
+    return 0;
+  }
+  try {
+    return dispatch(command, rest);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "kestrelwick: %s\n", e.what());
+    std::fputs(HELP.count(command) ? HELP.at(command).c_str() : OVERVIEW, stderr);
+    return USAGE_ERROR;
+  } catch (const std::exception& e) {
+    // Archive messages never hold a password; an address is always shown masked.
+    std::fprintf(stderr, "kestrelwick: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,199 @@
+#include "runner/program_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+extern char** environ;
+
+namespace runner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// In the child: a session of its own on the terminal, default signal dispositions.
+[[noreturn]] void start_child(int slave_fd, const char* directory, char* const* argv, char* const* envp) {
+  setsid();
+  ioctl(slave_fd, TIOCSCTTY, 0);
+  dup2(slave_fd, STDIN_FILENO);
+  dup2(slave_fd, STDOUT_FILENO);
+  dup2(slave_fd, STDERR_FILENO);
+  if (slave_fd > STDERR_FILENO) close(slave_fd);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  if (chdir(directory) != 0) _exit(126);
+  execve(argv[0], argv, envp);
+  _exit(127);
+}
+
+void write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Ends the program's whole session: politely, then for good.
+void end_session(pid_t pid) {
+  kill(-pid, SIGTERM);
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 40; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    usleep(50'000);
+  }
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view output) {
+  std::string text;
+  for (size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\x1b') {
+      // CSI: parameters and intermediates up to a final byte; OSC and DCS up to ST or BEL; others
+      // one character.
+      if (i + 1 < output.size() && output[i + 1] == '[') {
+        i += 2;
+        while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E)) ++i;
+      } else if (i + 1 < output.size() && (output[i + 1] == ']' || output[i + 1] == 'P')) {
+        i += 2;
+        while (i < output.size() && output[i] != '\a' &&
+               !(output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '\\'))
+          ++i;
+        if (i < output.size() && output[i] == '\x1b') ++i;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (!blank(c) && static_cast<unsigned char>(c) >= 0x20) text += c;
+  }
+  return text;
+}
+
+SessionResult run_session(const SessionSpec& spec, const std::atomic<bool>& stop, const std::function<void()>& tick) {
+  SessionResult result;
+  if (access(spec.program.c_str(), X_OK) != 0) {
+    result.error = spec.program + ": " + std::strerror(errno);
+    return result;
+  }
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    result.error = std::string("pseudo-terminal: ") + std::strerror(errno);
+    if (master >= 0) close(master);
+    return result;
+  }
+  char name[128];
+  ptsname_r(master, name, sizeof name);
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(slave, TIOCSWINSZ, &size);
+
+  // Everything the child needs is made before the fork: after it only system calls are made.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& added : spec.environment) {
+      replaced = replaced || entry.substr(0, entry.find('=') + 1) == added.substr(0, added.find('=') + 1);
+    }
+    if (!replaced) env_strings.push_back(entry);
+  }
+  env_strings.insert(env_strings.end(), spec.environment.begin(), spec.environment.end());
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_strings{spec.program};
+  arg_strings.insert(arg_strings.end(), spec.args.begin(), spec.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) start_child(dup(slave), spec.directory.c_str(), argv.data(), envp.data());
+  close(slave);
+  if (pid < 0) {
+    result.error = std::string("fork: ") + std::strerror(errno);
+    close(master);
+    return result;
+  }
+
+  const auto deadline = Clock::now() + spec.time_limit;
+  auto next_tick = Clock::now();
+  size_t answered = 0;
+  std::string seen;     // the visible text since the last answer
+  std::string pending;  // output not yet made visible: a control sequence may be cut by a read
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      result.end = WIFSIGNALED(status) ? SessionResult::End::SIGNALLED : SessionResult::End::EXITED;
+      result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      break;
+    }
+    if (stop) {
+      end_session(pid);
+      result.end = SessionResult::End::INTERRUPTED;
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      end_session(pid);
+      result.end = SessionResult::End::TIMED_OUT;
+      break;
+    }
+    if (Clock::now() >= next_tick) {
+      if (tick) tick();
+      next_tick = Clock::now() + std::chrono::milliseconds(500);
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+      char buffer[8192];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        pending.append(buffer, static_cast<size_t>(n));
+        // Keep an unfinished control sequence for the next read.
+        const size_t escape = pending.rfind('\x1b');
+        const size_t cut = escape != std::string::npos && pending.size() - escape < 64 ? escape : pending.size();
+        seen += visible_text(std::string_view(pending).substr(0, cut));
+        pending.erase(0, cut);
+        if (seen.size() > 65536) seen.erase(0, seen.size() - 4096);
+      }
+    } else if (p.revents & (POLLHUP | POLLERR)) {
+      usleep(20'000);  // the terminal closed: the program is ending
+    }
+    if (answered < spec.answers.size()) {
+      const Answer& a = spec.answers[answered];
+      const std::string prompt = visible_text(a.prompt);
+      const size_t at = seen.find(prompt);
+      if (at != std::string::npos) {
+        write_all(master, a.keys);
+        seen.erase(0, at + prompt.size());
+        ++answered;
+      }
+    }
+  }
+  close(master);
+  return result;
+}
+
+}  // namespace runner

@@ -1,0 +1,80 @@
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "runner/database.h"
+
+namespace runner {
+
+namespace {
+
+// $N as SQLite's ?N: the same statements serve both databases.
+std::string sqlite_parameters(const std::string& sql) {
+  std::string out = sql;
+  for (char& c : out) {
+    if (c == '$') c = '?';
+  }
+  return out;
+}
+
+class SqliteDatabase : public Database {
+ public:
+  explicit SqliteDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw ArchiveError("archive " + path + ": " + message);
+    }
+    // Another runner writing the same file waits for it instead of failing.
+    sqlite3_busy_timeout(db_, 10'000);
+    query("PRAGMA foreign_keys = ON", {});
+  }
+  ~SqliteDatabase() override { sqlite3_close(db_); }
+
+  std::vector<Row> query(const std::string& sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sqlite_parameters(sql).c_str(), -1, &statement, nullptr) != SQLITE_OK) fail();
+    for (size_t i = 0; i < params.size(); ++i) {
+      const int at = static_cast<int>(i + 1);
+      if (params[i]) {
+        sqlite3_bind_text(statement, at, params[i]->c_str(), static_cast<int>(params[i]->size()), SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_null(statement, at);
+      }
+    }
+    std::vector<Row> rows;
+    for (;;) {
+      const int step = sqlite3_step(statement);
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) {
+        sqlite3_finalize(statement);
+        fail();
+      }
+      Row row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row.push_back(text ? Value(reinterpret_cast<const char*>(text)) : std::nullopt);
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+
+  std::string key_column() const override { return "INTEGER PRIMARY KEY"; }
+
+ private:
+  [[noreturn]] void fail() { throw ArchiveError(std::string("archive: ") + sqlite3_errmsg(db_)); }
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> open_sqlite(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  return std::make_unique<SqliteDatabase>(path);
+}
+
+}  // namespace runner
