@@ -61,6 +61,23 @@ void end_session(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Where a control sequence that the output has not finished yet starts; the output's size when
+// there is none.
+size_t unfinished_escape(const std::string& output) {
+  const size_t escape = output.rfind('\x1b');
+  if (escape == std::string::npos || output.size() - escape > 256) return output.size();
+  if (escape + 1 == output.size()) return escape;
+  const char kind = output[escape + 1];
+  if (kind == '[') {
+    for (size_t i = escape + 2; i < output.size(); ++i) {
+      if (output[i] >= 0x40 && output[i] <= 0x7E) return output.size();
+    }
+    return escape;
+  }
+  if (kind == ']' || kind == 'P') return output.find('\a', escape) == std::string::npos ? escape : output.size();
+  return output.size();
+}
+
 }  // namespace
 
 std::string visible_text(std::string_view output) {
@@ -171,9 +188,8 @@ SessionResult run_session(const SessionSpec& spec, const std::atomic<bool>& stop
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) {
         pending.append(buffer, static_cast<size_t>(n));
-        // Keep an unfinished control sequence for the next read.
-        const size_t escape = pending.rfind('\x1b');
-        const size_t cut = escape != std::string::npos && pending.size() - escape < 64 ? escape : pending.size();
+        // An unfinished control sequence waits for the next read.
+        const size_t cut = unfinished_escape(pending);
         seen += visible_text(std::string_view(pending).substr(0, cut));
         pending.erase(0, cut);
         if (seen.size() > 65536) seen.erase(0, seen.size() - 4096);

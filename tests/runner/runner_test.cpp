@@ -1,0 +1,254 @@
+// The runner against programs whose behaviour the test knows: stand-ins in a directory of the
+// test's own that ask the real programs' questions, write the results channel with spans the
+// test chose, hang or fail.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "runner/plot.h"
+#include "runner/report.h"
+#include "runner/run.h"
+#include "runner/statistics.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void write_program(const test::TempDir& dir, const std::string& name, const std::string& body) {
+  const std::string path = dir.file(name);
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  chmod(path.c_str(), 0755);
+}
+
+// A line of the results channel, as the programs write it.
+std::string channel_line(const std::string& program, const std::string& label, const std::string& ns_expression) {
+  return "printf '{\"program\":\"" + program + "\",\"label\":\"" + label +
+         "\",\"hundredths\":5,\"unit\":\"s\",\"overflow\":false,\"pc_index\":\"3.6\",\"at_index\":\"1.0\",\"errors\":"
+         "null,\"ns\":%s}\\n' " +
+         ns_expression + " >>\"$KESTRELWICK_RESULTS\"\n";
+}
+
+struct RunnerTest : testing::Test {
+  test::TempDir programs;
+  test::TempDir work;
+  test::TempDir data;
+  runner::Archive archive{runner::open_sqlite(data.file("results.db"))};
+
+  runner::RunPlan plan(const std::vector<std::string>& tests) {
+    runner::RunPlan p;
+    for (const std::string& t : tests) p.tests.push_back(runner::find_timed_test(t));
+    p.programs_directory = programs.path().string();
+    p.work_directory = work.path().string();
+    p.time_limit = 10s;
+    return p;
+  }
+  runner::Run execute(const runner::RunPlan& p, const std::atomic<bool>& stop = false_) {
+    const runner::RunOutcome outcome = runner::execute_run(p, archive, stop, nullptr);
+    last = outcome;
+    return *archive.load(std::to_string(outcome.run_id));
+  }
+  runner::RunOutcome last;
+  static const std::atomic<bool> false_;
+};
+const std::atomic<bool> RunnerTest::false_{false};
+
+TEST_F(RunnerTest, TheOptionsAnswerEachQuestionWhenItIsAsked) {
+  // Keys typed before its question would be lost to a program that empties the keyboard first.
+  write_program(programs, "zorab23",
+                "stty raw -echo\n"
+                "printf 'Enter disk drive to test:    '\n"
+                "drive=$(dd bs=1 count=1 2>/dev/null)\n"
+                "printf '\\r\\n\\033[1;5HNumber of\\033[1;15Hrepetitions (1-9): '\n"
+                "count=$(dd bs=1 count=1 2>/dev/null)\n"
+                "printf '\\r\\nPrint screen after each?  '\n"
+                "print=$(dd bs=1 count=1 2>/dev/null)\n" +
+                    channel_line("ZORAB23", "%s %s %s", "\"$drive\" \"$count\" \"$print\" 1"));
+  write_program(programs, "zorab20",
+                "stty raw -echo\nprintf 'IS THIS OK? '\nanswer=$(dd bs=1 count=1 2>/dev/null)\n" +
+                    channel_line("ZORAB20", "%s", "\"$answer\" 1"));
+  runner::RunPlan p = plan({"23", "20"});
+  p.answers.drive = 'D';
+  p.answers.repetitions = 3;
+  p.answers.allow_extended_write = true;
+  const runner::Run run = execute(p);
+  ASSERT_EQ(run.measurements.size(), 2u);
+  EXPECT_EQ(run.measurements[0].label, "D 3 N");
+  EXPECT_EQ(run.measurements[1].label, "Y");
+  EXPECT_TRUE(run.complete);
+  p.answers.allow_extended_write = false;
+  EXPECT_EQ(execute(p).measurements.at(1).label, "N");
+}
+
+TEST_F(RunnerTest, RepeatsGiveTheMedianAndSpreadOfTheSpans) {
+  // The spans of the three runs are 300, 100 and 200 ns (a counter in the work directory).
+  write_program(programs, "zorab28",
+                "n=$(cat count 2>/dev/null || echo 0); n=$((n + 1)); echo $n >count\n" +
+                    channel_line("ZORAB28", "mix", "$(( (n == 1) * 300 + (n == 2) * 100 + (n == 3) * 200 ))"));
+  runner::RunPlan p = plan({"28"});
+  p.repeat = 3;
+  const runner::Run run = execute(p);
+  EXPECT_EQ(run.measurements.size(), 3u);
+  const std::vector<runner::Summary> summary = runner::summarise(run.measurements);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].count, 3);
+  EXPECT_DOUBLE_EQ(*summary[0].median_ns, 200);
+  EXPECT_DOUBLE_EQ(*summary[0].cv, 0.5);  // a deviation of 100 over a mean of 200
+  EXPECT_DOUBLE_EQ(*summary[0].median_hundredths, 5);
+  EXPECT_NE(runner::report(run, runner::Format::TEXT).find("50.00%"), std::string::npos);
+}
+
+TEST_F(RunnerTest, AProgramThatHangsOrFailsIsReportedAndTheRunGoesOn) {
+  write_program(programs, "zorab26", "exec sleep 60\n");
+  write_program(programs, "zorab27", channel_line("ZORAB27", "seeks", "7") + "exit 3\n");
+  write_program(programs, "zorab28", channel_line("ZORAB28", "mix", "9"));
+  runner::RunPlan p = plan({"26", "27", "29", "28"});  // no zorab29 here
+  p.time_limit = 1s;
+  const auto start = std::chrono::steady_clock::now();
+  const runner::Run run = execute(p);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  ASSERT_EQ(run.outcomes.size(), 4u);
+  EXPECT_EQ(run.outcomes[0].status, "timed out");
+  EXPECT_EQ(run.outcomes[1].status, "failed");
+  EXPECT_EQ(run.outcomes[1].exit_code, 3);
+  EXPECT_EQ(run.outcomes[2].status, "missing");
+  EXPECT_EQ(run.outcomes[3].status, "done");
+  // What the failed program measured before it failed is kept.
+  ASSERT_EQ(run.measurements.size(), 2u);
+  EXPECT_EQ(run.measurements[0].label, "seeks");
+  EXPECT_EQ(last.failures, 3);
+  EXPECT_TRUE(run.complete);
+}
+
+TEST_F(RunnerTest, AnInterruptedRunKeepsWhatWasMeasuredAndStaysIncomplete) {
+  write_program(programs, "zorab28", channel_line("ZORAB28", "mix", "9"));
+  write_program(programs, "zorab21", "exec sleep 60\n");
+  std::atomic<bool> stop{false};
+  std::thread interrupter([&] {
+    std::this_thread::sleep_for(1500ms);
+    stop = true;
+  });
+  const runner::Run run = execute(plan({"28", "21", "28"}), stop);
+  interrupter.join();
+  EXPECT_TRUE(last.interrupted);
+  EXPECT_FALSE(run.complete);
+  ASSERT_EQ(run.measurements.size(), 1u);
+  EXPECT_EQ(run.outcomes.size(), 1u);
+}
+
+TEST_F(RunnerTest, TheSuitesOwnProgramsOnTheirTerminals) {
+  // ZORAB21 finds its companion beside it, in the programs' directory.
+  runner::RunPlan p = plan({"28", "21"});
+  p.programs_directory = KW_BIN_DIR;
+  p.time_limit = 120s;
+  const runner::Run run = execute(p);
+  ASSERT_EQ(run.outcomes.size(), 2u);
+  for (const runner::TestOutcome& o : run.outcomes) EXPECT_EQ(o.status, "done") << o.program;
+  ASSERT_EQ(run.measurements.size(), 7u);
+  EXPECT_EQ(run.measurements[0].label, "8086/8088 Instruction Set:");
+  EXPECT_EQ(run.measurements[1].label, "1. 128K NOP Loop:");
+  for (const runner::Measurement& m : run.measurements) {
+    EXPECT_TRUE(m.ns && *m.ns > 0) << m.label;
+    EXPECT_TRUE(m.hundredths) << m.label;
+  }
+}
+
+TEST(RunnerChannel, LinesThatAreNoMeasurementAreSkipped) {
+  const std::vector<runner::Measurement> m = runner::parse_channel(
+      "{\"program\":\"P\",\"label\":\"\",\"hundredths\":null,\"ns\":12}\nnot json\n{\"program\":\"P\",\"lab", 28, 2);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].label, "measurement 1");  // a label the screen did not give
+  EXPECT_FALSE(m[0].hundredths);
+  EXPECT_EQ(m[0].ns, 12u);
+  EXPECT_EQ(m[0].repetition, 2);
+}
+
+runner::Run run_with(int64_t id, const std::string& at_index, uint64_t ns) {
+  runner::Run run;
+  run.id = id;
+  run.uuid = "run" + std::to_string(id);
+  run.machine.hostname = "lab";
+  runner::Measurement m;
+  m.test = 28;
+  m.program = "ZORAB28";
+  m.label = "mix";
+  m.hundredths = 5;
+  m.at_index = at_index;
+  m.ns = ns;
+  run.measurements.push_back(m);
+  return run;
+}
+
+TEST(RunnerCompare, RatiosAgainstTheFirstRunAndABarChartDecodedBack) {
+  const std::vector<runner::Run> runs = {run_with(1, "100.0", 1000), run_with(2, ">200.0", 500)};
+  const std::string csv = runner::compare(runs, runner::Format::CSV);
+  EXPECT_NE(csv.find("ZORAB28,mix,1000,100.0,1.000000,500,>200.0,0.500000"), std::string::npos) << csv;
+
+  test::TempDir dir;
+  const std::string png = dir.file("indices.png");
+  runner::plot_indices(runs, png);
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 960);
+  // Each run's bar is its colour's pixels (less the legend's square): the second, twice the
+  // index, is twice as tall.
+  std::array<long, 2> pixels{};
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
+    for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+      const uint32_t rgb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+      for (size_t r = 0; r < 2; ++r) pixels[r] += rgb == runner::bar_colour(r);
+    }
+  }
+  cairo_surface_destroy(image);
+  ASSERT_GT(pixels[0], 1000);
+  EXPECT_NEAR(static_cast<double>(pixels[1] - 144) / static_cast<double>(pixels[0] - 144), 2.0, 0.05);
+
+  const std::string svg = dir.file("indices.svg");
+  runner::plot_indices(runs, svg);
+  std::ifstream in(svg);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_THROW(runner::plot_indices(runs, dir.file("indices.gif")), runner::ArchiveError);
+}
+
+// The command line: usage errors end with status 2, help with 0.
+int kestrelwick(const std::string& args) {
+  const int status =
+      std::system((std::string(KW_BIN_DIR) + "/kestrelwick " + args + " >/dev/null 2>&1 </dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RunnerCommandLine, UsageErrorsAndHelp) {
+  test::TempDir dir;
+  const std::string archive = " --archive " + dir.file("r.db");
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"", 2},  // no terminal: no menu
+      {"frobnicate", 2},
+      {"run --repeat 0" + archive, 2},
+      {"run 99" + archive, 2},
+      {"run --drive 12" + archive, 2},
+      {"run --repeat" + archive, 2},
+      {"report --format xml" + archive, 2},
+      {"compare 1" + archive, 2},
+      {"import" + archive, 2},
+      {"--help", 0},
+      {"run --help", 0},
+      {"compare --help", 0},
+      {"runs" + archive, 0},
+      {"report 5" + archive, 1},  // no such run
+  };
+  for (const auto& c : cases) EXPECT_EQ(kestrelwick(c.args), c.status) << c.args;
+}
+
+}  // namespace
