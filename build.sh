@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs the suite or its tests.
-#   ./build.sh run [PROGRAM] [ARGS...]   build, then run PROGRAM (default zorab28) in this terminal
+#   ./build.sh run                       build, then run every timed test with kestrelwick and print the report
+#   ./build.sh run PROGRAM [ARGS...]     build, then run PROGRAM in this terminal
 #   ./build.sh test                      build, then run every test
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,9 +9,11 @@ cd "$(dirname "$0")"
 # Debian packages the build needs; installed only when missing. The FAT image tests make their
 # images with dosfstools and read them back with mtools; the launcher's test 12 runs bwbasic. The
 # window frontend draws with SDL2 from a console-setup 8x8 font read with zlib; its tests run it
-# on Xvfb, typed at with xdotool and read back through Xlib.
+# on Xvfb, typed at with xdotool and read back through Xlib. The runner keeps its archive in SQLite
+# or PostgreSQL (whose server the archive tests start), reads and writes JSON with nlohmann-json
+# and draws its charts with cairo.
 packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev
-  console-setup-linux xvfb xdotool libx11-dev)
+  console-setup-linux xvfb xdotool libx11-dev libsqlite3-dev libpq-dev postgresql nlohmann-json3-dev libcairo2-dev)
 
 install_missing() {
   local missing=()
@@ -36,8 +39,11 @@ shift || true
 case "$command" in
   run)
     build
-    program=${1:-zorab28}
-    shift || true
+    if [ $# -eq 0 ]; then
+      exec build/bin/kestrelwick run
+    fi
+    program=$1
+    shift
     # The programs' DOS current directory is the working directory: there a parent finds its
     # companion (zorab21a, zorab29a).
     cd build/bin
@@ -48,7 +54,7 @@ case "$command" in
     ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
     ;;
   *)
-    echo "usage: ./build.sh run [PROGRAM] [ARGS...] | ./build.sh test" >&2
+    echo "usage: ./build.sh run [PROGRAM [ARGS...]] | ./build.sh test" >&2
     exit 2
     ;;
 esac
