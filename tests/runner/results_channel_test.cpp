@@ -13,10 +13,13 @@
 #include "platform/devices/keyboard.h"
 #include "platform/results/results_channel.h"
 #include "platform/virtual/virtual_pc.h"
+#include "tests/support/disk_images.h"
 #include "tests/support/temp_dir.h"
 #include "zorab20.h"
 #include "zorab21.h"
 #include "zorab21a.h"
+#include "zorab26.h"
+#include "zorab27.h"
 #include "zorab28.h"
 
 namespace {
@@ -120,6 +123,69 @@ TEST(ResultsChannel, EachProgramsLinesCarryTheFiguresOnItsScreenAndAHostSpan) {
                   {"ZORAB20"}),
               0);
     expect_lines_match_screen(channel.vpc, channel.lines(), 4);
+  }
+}
+
+// A disk test's figure as it prints it: hundredths of a millisecond and the errors.
+std::string msec(const json& line) {
+  const uint32_t h = line["hundredths"].get<uint32_t>();
+  return std::to_string(h / 100) + "." + (h % 100 < 10 ? "0" : "") + std::to_string(h % 100) + " msec";
+}
+
+std::string screen_text(const pc::VirtualPc& vpc) {
+  std::string text;
+  for (int r = 0; r < 25; ++r) text += vpc.row(r) + "\n";
+  return text;
+}
+
+TEST(ResultsChannel, TheDiskTestsLinesCarryTheirTimesAndErrors) {
+  {
+    test::FatImage image{"360"};
+    pc::PcConfig config;
+    config.drives[0] = pc::DriveBacking{pc::DriveBacking::Kind::image, image.image().string(), true};
+    ChannelPc channel("ZORAB26", config);
+    channel.vpc.keys().type("A2");
+    // Every 100th sector read fails, so the error counts are not 0.
+    int reads = 0;
+    EXPECT_EQ(channel.vpc.run(
+                  [&](pc::Pc& pc, const pc::Arguments& args) {
+                    pc.memory().write_far(4 * 0x25, pc.program_handler([&pc, &reads](pc::Regs& r) {
+                      if (++reads % 100 == 0) {
+                        r.set_carry(true);
+                        r.ax = 0x0408;
+                        return;
+                      }
+                      pc.service_interrupt(0x25, r);
+                    }));
+                    return zorab26::run(pc, args);
+                  },
+                  {"ZORAB26"}),
+              zorab26::EXIT_DONE);
+    const std::vector<json> lines = channel.lines();
+    ASSERT_EQ(lines.size(), 2u);  // the two repetitions; the average is the runner's to make
+    const std::string screen = screen_text(channel.vpc);
+    for (const json& line : lines) {
+      SCOPED_TRACE(line.dump());
+      EXPECT_EQ(line["label"], "Reading 1000 Random Sectors:");
+      EXPECT_EQ(line["unit"], "ms");
+      EXPECT_EQ(line["errors"], 10);
+      EXPECT_GT(line["ns"].get<uint64_t>(), 0u);
+      EXPECT_NE(screen.find("Sectors:        " + msec(line) + "              10"), std::string::npos) << screen;
+    }
+  }
+  {
+    ChannelPc channel("ZORAB27");
+    channel.vpc.keys().type("11");
+    EXPECT_EQ(channel.vpc.run(zorab27::run, {"ZORAB27"}), zorab27::EXIT_DONE);
+    const std::vector<json> lines = channel.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["label"], "1000 Seeks: Sequential");
+    EXPECT_EQ(lines[1]["label"], "1000 Seeks: Random");
+    const std::string screen = screen_text(channel.vpc);
+    for (const json& line : lines) {
+      EXPECT_NE(screen.find(msec(line) + " (0 errors)"), std::string::npos) << line << screen;
+      EXPECT_EQ(line["errors"], 0);
+    }
   }
 }
 
