@@ -32,6 +32,8 @@ std::vector<Answer> seek_answers(const RunOptions& o) {
   return {{"Hard Disk to Test (1 to", digit(o.hard_disk)}, {"Repetitions (1 to 5):", digit(o.repetitions)}};
 }
 
+std::vector<Answer> video_answers(const RunOptions&) { return {{"Press any key to begin", " "}}; }
+
 const std::array<TimedTest, 8> TESTS = {{
     {28, "zorab28", false, none},
     {21, "zorab21", true, none},
@@ -40,7 +42,7 @@ const std::array<TimedTest, 8> TESTS = {{
     {23, "zorab23", false, file_answers},
     {26, "zorab26", false, sector_answers},
     {27, "zorab27", false, seek_answers},
-    {24, "zorab24", false, none},
+    {24, "zorab24", false, video_answers},
 }};
 
 }  // namespace

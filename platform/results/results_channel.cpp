@@ -59,27 +59,35 @@ void append_optional_string(std::string& out, const char* name, const std::optio
   }
 }
 
-// The page a top-level program makes and its children find through the environment (the PC
-// passes the host's environment, and the descriptor, to the programs it starts).
-uint64_t* shared_span_page() {
+// The page a program makes for itself and its children ("PID:FD" in the environment: the maker's
+// process and the descriptor). A child program, another process, finds its parent's page there;
+// a second PC in the maker's own process starts a page of its own, with no spans left over.
+// `made_fd` is the descriptor when this call made the page, -1 when it found it.
+void* shared_span_page(size_t size, int& made_fd) {
+  made_fd = -1;
   int fd = -1;
   if (const char* inherited = std::getenv(SPAN_PAGE_VARIABLE)) {
     char* end = nullptr;
-    const long n = std::strtol(inherited, &end, 10);
-    if (end != inherited && *end == '\0' && n >= 0 && fcntl(static_cast<int>(n), F_GETFD) != -1)
-      fd = static_cast<int>(n);
+    const long pid = std::strtol(inherited, &end, 10);
+    if (*end == ':' && pid != getpid()) {
+      const char* number = end + 1;
+      const long n = std::strtol(number, &end, 10);
+      if (end != number && *end == '\0' && n >= 0 && n <= INT32_MAX && fcntl(static_cast<int>(n), F_GETFD) != -1)
+        fd = static_cast<int>(n);
+    }
   }
   if (fd < 0) {
     fd = memfd_create("kestrelwick-span", 0);  // inherited by child programs on purpose
     if (fd < 0) return nullptr;
-    if (ftruncate(fd, sizeof(uint64_t)) != 0) {
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
       close(fd);
       return nullptr;
     }
-    setenv(SPAN_PAGE_VARIABLE, std::to_string(fd).c_str(), 1);
+    made_fd = fd;
+    setenv(SPAN_PAGE_VARIABLE, (std::to_string(getpid()) + ":" + std::to_string(fd)).c_str(), 1);
   }
-  void* page = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  return page == MAP_FAILED ? nullptr : static_cast<uint64_t*>(page);
+  void* page = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return page == MAP_FAILED ? nullptr : page;
 }
 
 }  // namespace
@@ -91,10 +99,15 @@ uint64_t monotonic_ns() {
 }
 
 ResultsChannel::ResultsChannel(std::string program, int fd, bool owns_fd)
-    : program_(std::move(program)), fd_(fd), owns_fd_(owns_fd), shared_span_ns_(shared_span_page()) {}
+    : program_(std::move(program)), fd_(fd), owns_fd_(owns_fd) {
+  void* page = shared_span_page(sizeof(SpanQueue), page_fd_);
+  shared_ = page != nullptr;
+  spans_ = shared_ ? static_cast<SpanQueue*>(page) : &local_spans_;
+}
 
 ResultsChannel::~ResultsChannel() {
-  if (shared_span_ns_ != nullptr) munmap(shared_span_ns_, sizeof(uint64_t));
+  if (shared_) munmap(spans_, sizeof(SpanQueue));
+  if (page_fd_ >= 0) close(page_fd_);
   if (owns_fd_) close(fd_);
 }
 
@@ -102,20 +115,23 @@ void ResultsChannel::span_stopped() {
   const uint64_t stop_ns = monotonic_ns();
   // A span of 0 ns still counts as a span: 1 ns is the least the clock can say.
   const uint64_t span = stop_ns > start_ns_ ? stop_ns - start_ns_ : 1;
-  if (shared_span_ns_ != nullptr) {
-    __atomic_store_n(shared_span_ns_, span, __ATOMIC_RELEASE);
-  } else {
-    local_span_ns_ = span;
+  SpanQueue& q = *spans_;
+  if (q.count == SpanQueue::CAPACITY) {
+    // Spans that never got a line: the oldest goes.
+    q.first = (q.first + 1) % SpanQueue::CAPACITY;
+    --q.count;
   }
+  q.spans_ns[(q.first + q.count) % SpanQueue::CAPACITY] = span;
+  ++q.count;
 }
 
 void ResultsChannel::record(const MeasurementRecord& measurement) {
   uint64_t span = 0;
-  if (shared_span_ns_ != nullptr) {
-    span = __atomic_exchange_n(shared_span_ns_, uint64_t{0}, __ATOMIC_ACQ_REL);
-  } else {
-    span = local_span_ns_;
-    local_span_ns_ = 0;
+  SpanQueue& q = *spans_;
+  if (q.count > 0) {
+    span = q.spans_ns[q.first % SpanQueue::CAPACITY];
+    q.first = (q.first + 1) % SpanQueue::CAPACITY;
+    --q.count;
   }
   const std::string line = measurement_json(program_, measurement, span);
   // One write of the whole line, so lines of programs sharing the channel never interleave.

@@ -3,8 +3,9 @@
 //
 // The stopwatch reads the host's monotonic clock at its two ends (span_started, span_stopped);
 // the program, when it prints the measurement's figures, hands them over as printed (record).
-// The span's nanoseconds live in one small page shared with child programs, so a companion that
-// times the work in its own process hands its span to the parent that prints the line.
+// Spans wait for their lines in order (a program may time several spans before it prints them)
+// in one small page shared with child programs, so a companion that times the work in its own
+// process hands its span to the parent that prints the line.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,8 @@ class ResultsChannel {
   void span_started() { start_ns_ = monotonic_ns(); }
   void span_stopped();
 
-  // Writes the measurement with the last span stopped (in this process or a child's) and forgets
-  // that span, so a measurement without a span of its own carries none.
+  // Writes the measurement with the oldest span that has no line yet (stopped in this process or
+  // a child's) and takes it off the queue; a measurement without a span of its own carries none.
   void record(const MeasurementRecord& measurement);
 
   // The first failure to write a line, for the program's end; empty when every line went out.
@@ -52,8 +53,18 @@ class ResultsChannel {
   int fd_;
   bool owns_fd_;
   uint64_t start_ns_ = 0;
-  uint64_t* shared_span_ns_;    // 0: no span; the page is shared with child programs
-  uint64_t local_span_ns_ = 0;  // where no shared page could be made
+  // Only one program of a family runs at a time (a parent waits for its child), so the queue
+  // needs no lock.
+  struct SpanQueue {
+    static constexpr uint32_t CAPACITY = 30;
+    uint32_t first;  // the oldest span without a line
+    uint32_t count;
+    uint64_t spans_ns[CAPACITY];
+  };
+  SpanQueue* spans_;  // in the page shared with child programs, or local_spans_
+  SpanQueue local_spans_{};
+  bool shared_ = false;
+  int page_fd_ = -1;  // the page's descriptor where this channel made it
   std::string error_;
 };
 

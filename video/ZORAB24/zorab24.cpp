@@ -3,6 +3,7 @@
 #include "blitz.h"
 #include "common/console.h"
 #include "common/dos_keys.h"
+#include "common/result_line.h"
 #include "common/screen.h"
 #include "teletype.h"
 
@@ -41,6 +42,7 @@ void show_title(pc::Pc& pc, const pc::Arguments& args) {
 }
 
 void print_video_line(pc::Pc& pc, const char* label, uint16_t time) {
+  kw::report_measurement(pc, label, time, "s");
   kw::dos_printf(pc, "\t\t%s%5d.%02d\n\n", label, time / 100, time % 100);
 }
 
