@@ -201,6 +201,30 @@ TEST(ResultsChannel, AMeasurementWithoutASpanOfItsOwnCarriesNone) {
   EXPECT_GT(lines[1]["ns"].get<uint64_t>(), 0u);
 }
 
+TEST(ResultsChannel, SpansTimedBeforeTheirLinesReachThemInOrder) {
+  test::TempDir dir;
+  const int fd = open(dir.file("r.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  pc::ResultsChannel channel("P", fd, true);
+  // Three spans of at least 0, 30 and 10 ms, then their three lines and one more: only the order
+  // named makes each line's span at least as long as its own.
+  for (const int ms : {0, 30, 10}) {
+    channel.span_started();
+    const uint64_t until = pc::monotonic_ns() + uint64_t(ms) * 1'000'000u;
+    while (pc::monotonic_ns() < until) {
+    }
+    channel.span_stopped();
+  }
+  for (int i = 0; i < 4; ++i) channel.record({});
+  std::ifstream in(dir.file("r.jsonl"));
+  std::vector<json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_GT(lines[0]["ns"].get<uint64_t>(), 0u);
+  EXPECT_GE(lines[1]["ns"].get<uint64_t>(), 30'000'000u);
+  EXPECT_GE(lines[2]["ns"].get<uint64_t>(), 10'000'000u);
+  EXPECT_TRUE(lines[3]["ns"].is_null());
+}
+
 TEST(ResultsChannel, JsonEscapesLabelsAndMarksOverflow) {
   pc::MeasurementRecord m;
   m.label = "a \"b\"\\\t\xB0";
