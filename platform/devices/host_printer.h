@@ -46,7 +46,7 @@ class HostPrinter : public Printer {
   bool command_ended_ = false;
   bool failed_ = false;
   uint8_t failed_status_ = 0;  // the status bits of the failure
-  std::string reason_;  // why the printer failed
+  std::string reason_;         // why the printer failed
 };
 
 // The host printer for a `printer` setting (file:PATH, device:PATH, command:COMMAND).

@@ -8,8 +8,6 @@ uint8_t CapturePrinter::write(uint8_t byte) {
   return printer_status::READY;
 }
 
-uint8_t CapturePrinter::status() {
-  return bytes_.size() < capacity_ ? printer_status::READY : refusal_;
-}
+uint8_t CapturePrinter::status() { return bytes_.size() < capacity_ ? printer_status::READY : refusal_; }
 
 }  // namespace pc
