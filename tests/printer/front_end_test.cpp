@@ -97,6 +97,7 @@ TEST(PrinterFrontEnd, IdentityAsksAgainUntilTheRepliesAreGiven) {
   EXPECT_EQ(identity.printer_name, "Acme 9");
   EXPECT_EQ(identity.tag_number, 0.5f);
   EXPECT_EQ(vpc.keys().left(), 0u);
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(vpc.row(r).find("number."), std::string::npos) << "refused silently";
 
   pc::VirtualPc highest;
   highest.keys().type("A\rB\r250\r");
