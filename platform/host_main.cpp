@@ -17,6 +17,7 @@ extern char** environ;
 namespace pc {
 
 namespace {
+constexpr int PRINTER_FAILED_EXIT_STATUS = 3;  // 1 is the services' own failure, 2 the PC's
 
 // The program's name as DOS shows it: the file name of argv[0] in capitals.
 std::string program_name(const char* argv0) {
@@ -44,9 +45,12 @@ int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind au
     const Arguments args(argv, argv + argc);
     if (child) return run_child(pc, *child, program, args);
     const int status = pc.run(program, args, dos_environment_of_host(environ, config.path));
-    // A printer that failed says why below the screen the program left, never over it.
-    if (const std::string error = pc.printer().finish(); !error.empty())
+    // A printer that failed says why below the screen the program left, never over it, and a
+    // run whose printout did not all reach the sink never ends as a success.
+    if (const std::string error = pc.printer().finish(); !error.empty()) {
       std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+      if (status == 0) return PRINTER_FAILED_EXIT_STATUS;
+    }
     if (pc.results() != nullptr && !pc.results()->error().empty())
       std::fprintf(stderr, "%s: %s\n", argv[0], pc.results()->error().c_str());
     return status;

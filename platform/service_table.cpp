@@ -20,6 +20,7 @@ constexpr Service SERVICES[] = {
     {0x13, "fixed disk", bios_fixed_disk},              // bios/bios_fixed_disk.cpp
     {0x15, "AT system services", bios_at_services},     // bios/bios_at_services.cpp
     {0x16, "keyboard", bios_keyboard},                  // bios/bios_keyboard.cpp
+    {0x17, "printer", bios_printer},                    // bios/bios_printer.cpp
     {0x1A, "time of day", bios_time},                   // bios/bios_time.cpp
     {0x20, "program terminate", dos_terminate},         // dos/dos_terminate.cpp
     {0x21, "DOS function call", dos_service},           // dos/dos.cpp

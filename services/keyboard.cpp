@@ -69,7 +69,10 @@ std::string input_line(Screen& screen, std::string_view prompt) {
 
 float input_number(Screen& screen, std::string_view prompt) {
   for (;;) {
-    if (const std::optional<float> value = parse_number(input_line(screen, prompt))) return *value;
+    const std::string reply = input_line(screen, prompt);
+    // A reply with no characters but blanks is the number 0, as no digits typed.
+    if (reply.find_first_not_of(' ') == std::string::npos) return 0;
+    if (const std::optional<float> value = parse_number(reply)) return *value;
     screen.print(NOT_A_NUMBER_MESSAGE);
   }
 }

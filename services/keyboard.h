@@ -14,7 +14,8 @@ class Screen;
 std::string poll_key(Screen& screen);
 // A line typed after `prompt`, with DOS's editing keys; the line's end is not part of it.
 std::string input_line(Screen& screen, std::string_view prompt);
-// A number typed after `prompt`; anything else is refused with a message and asked again.
+// A number typed after `prompt`, 0 for an empty reply; anything else is refused with a message
+// and asked again.
 float input_number(Screen& screen, std::string_view prompt);
 
 inline constexpr std::string_view NOT_A_NUMBER_MESSAGE = "Please type a number.";

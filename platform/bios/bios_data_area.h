@@ -24,9 +24,14 @@ inline constexpr uint16_t ACTIVE_PAGE = 0x62;     // byte
 inline constexpr uint16_t CRTC_PORT = 0x63;       // word: 3D4h colour, 3B4h monochrome
 inline constexpr uint16_t MODE_CONTROL = 0x65;    // byte: the mode select register's last value
 inline constexpr uint16_t PALETTE = 0x66;         // byte: the colour select register's last value
+inline constexpr uint16_t LPT1_TIME_OUT = 0x78;   // byte: how long INT 17h waits on a busy LPT1
 inline constexpr uint16_t SIZE = 0x100;
 // Just past the area, at 0050:0000, the print-screen service keeps the state of its last run.
 inline constexpr uint32_t PRINT_SCREEN_STATUS_LINEAR = 0x500;
+// The printer's wait at power-on, in the BIOS's units of busy-line polls.
+inline constexpr uint8_t LPT_DEFAULT_TIME_OUT = 20;
+// LPT1's I/O address, the standard one of a parallel adapter.
+inline constexpr uint16_t LPT1_DEFAULT_PORT = 0x378;
 }  // namespace bda
 
 // The equipment list's bits (INT 11h).

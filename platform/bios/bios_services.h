@@ -13,6 +13,7 @@ void bios_equipment(Pc& pc, Regs& r);     // INT 11h
 void bios_memory_size(Pc& pc, Regs& r);   // INT 12h
 void bios_fixed_disk(Pc& pc, Regs& r);    // INT 13h
 void bios_keyboard(Pc& pc, Regs& r);      // INT 16h
+void bios_printer(Pc& pc, Regs& r);       // INT 17h
 void bios_time(Pc& pc, Regs& r);          // INT 1Ah
 
 // The teletype of INT 10h function 0Eh, which DOS's console output also goes through.

@@ -1,8 +1,10 @@
 #include "platform/devices/host_printer.h"
 
 #include <fcntl.h>
+#include <linux/lp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +23,13 @@ namespace pc {
 namespace {
 
 constexpr const char* KIND_NAMES[] = {"file", "device", "command"};  // by HostPrinter::Kind
+// A printer that is off-line: not selected, and the port's error line is active with it.
+constexpr uint8_t NOT_SELECTED = printer_status::NOT_BUSY | printer_status::IO_ERROR;
+// A file that takes no more: the printer is there, but the byte did not reach the paper.
+constexpr uint8_t FILE_ERROR = printer_status::SELECTED | printer_status::NOT_BUSY | printer_status::IO_ERROR;
+// A port's status lines read active-low on acknowledge and error; the BIOS turns both round.
+constexpr uint8_t PORT_INVERTED_LINES = printer_status::ACKNOWLEDGE | printer_status::IO_ERROR;
+constexpr uint8_t PORT_LINES = 0xF8;
 // Enough of a failing command's words to say what went wrong.
 constexpr size_t COMMAND_OUTPUT_SHOWN = 300;
 
@@ -43,7 +52,10 @@ HostPrinter::HostPrinter(Kind kind, std::string target) : kind_(kind), target_(s
 HostPrinter::~HostPrinter() { finish(); }
 
 void HostPrinter::fail(std::string reason) {
-  if (!failed_) reason_ = std::move(reason);
+  if (!failed_) {
+    reason_ = std::move(reason);
+    failed_status_ = kind_ == Kind::file ? FILE_ERROR : NOT_SELECTED;
+  }
   failed_ = true;
 }
 
@@ -147,6 +159,7 @@ void HostPrinter::reap_command(bool wait) {
   while (done < 0 && errno == EINTR);
   if (done == 0) return;
   child_ = -1;
+  command_ended_ = true;
   if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return;
   std::string said = command_output();
   if (said.empty()) {
@@ -154,11 +167,17 @@ void HostPrinter::reap_command(bool wait) {
                              : "the command was ended by signal " + std::to_string(WTERMSIG(status));
   }
   failed_ = true;
+  failed_status_ = NOT_SELECTED;
   reason_ = said;
 }
 
 uint8_t HostPrinter::write(uint8_t byte) {
-  if (!open()) return status();
+  if (!open()) return status() | printer_status::TIME_OUT;
+  // A port that is off-line, out of paper or in error is not written to: the driver would hold
+  // the byte, and the PC with it, until someone fixes the printer.
+  const uint8_t before = port_status();
+  if ((before & printer_status::SELECTED) == 0 || (before & (printer_status::OUT_OF_PAPER | printer_status::IO_ERROR)))
+    return before | printer_status::TIME_OUT;
   ssize_t n;
   do n = ::write(fd_, &byte, 1);
   while (n < 0 && errno == EINTR);
@@ -172,12 +191,23 @@ uint8_t HostPrinter::write(uint8_t byte) {
     } else {
       fail(std::string("cannot write to it: ") + std::strerror(error));
     }
+    return status() | printer_status::TIME_OUT;
   }
-  return status();
+  return printer_status::READY;
+}
+
+// The lines of a parallel or USB printer port; a FIFO or another device has none and is ready.
+uint8_t HostPrinter::port_status() const {
+  int lines = 0;
+  if (kind_ != Kind::device || fd_ < 0 || ioctl(fd_, LPGETSTATUS, &lines) != 0) return printer_status::READY;
+  return static_cast<uint8_t>((lines & PORT_LINES) ^ PORT_INVERTED_LINES);
 }
 
 uint8_t HostPrinter::status() {
-  return failed_ ? static_cast<uint8_t>(printer_status::IO_ERROR | printer_status::TIME_OUT) : printer_status::READY;
+  if (kind_ == Kind::device) open();  // a device is there or not: opening it creates nothing
+  if (kind_ == Kind::command && child_ > 0) reap_command(false);
+  if (kind_ == Kind::command && command_ended_ && !failed_) return NOT_SELECTED;  // it reads no more
+  return failed_ ? failed_status_ : port_status();
 }
 
 std::string HostPrinter::finish() {

@@ -35,6 +35,7 @@ class HostPrinter : public Printer {
   bool open_command();
   void fail(std::string reason);
   void reap_command(bool wait);
+  uint8_t port_status() const;
   std::string command_output() const;
 
   Kind kind_;
@@ -42,8 +43,10 @@ class HostPrinter : public Printer {
   int fd_ = -1;
   int command_output_fd_ = -1;  // the command's standard output and error
   int child_ = -1;
+  bool command_ended_ = false;
   bool failed_ = false;
-  std::string reason_;  // why the printer failed
+  uint8_t failed_status_ = 0;  // the status bits of the failure
+  std::string reason_;         // why the printer failed
 };
 
 // The host printer for a `printer` setting (file:PATH, device:PATH, command:COMMAND).

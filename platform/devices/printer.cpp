@@ -3,13 +3,11 @@
 namespace pc {
 
 uint8_t CapturePrinter::write(uint8_t byte) {
-  if (bytes_.size() >= capacity_) return status();
+  if (bytes_.size() >= capacity_) return status() | printer_status::TIME_OUT;
   bytes_.push_back(byte);
   return printer_status::READY;
 }
 
-uint8_t CapturePrinter::status() {
-  return bytes_.size() < capacity_ ? printer_status::READY : printer_status::SELECTED | printer_status::OUT_OF_PAPER;
-}
+uint8_t CapturePrinter::status() { return bytes_.size() < capacity_ ? printer_status::READY : refusal_; }
 
 }  // namespace pc

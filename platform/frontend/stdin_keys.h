@@ -2,8 +2,8 @@
 //
 // Every byte is a key, with the scan code of the key that types it. A line may end in LF or in
 // CR LF: either is one Enter (0Dh). Bytes from 80h are characters without a key (scan code 0).
-// At the end of the input `wait` returns false, which the PC takes as the break key, so that no
-// program waits forever on an input that has ended.
+// At the end of the input `wait` returns false, which the PC takes as the break key, and a poll
+// finds the break key, so that no program waits forever on an input that has ended.
 //
 // The input stands for a person typing the answers, so a key is there only once the program
 // waits for one: a blocking read takes the next key at once, while a program that only looks

@@ -74,6 +74,13 @@ TEST_F(StdinKeysTest, EndOfInputEndsEveryLaterWait) {
   EXPECT_EQ(keyboard_.pop(), (Key{0x15, 'y'}));
   EXPECT_FALSE(keyboard_.wait());
   EXPECT_FALSE(keyboard_.wait());
+  // A program that only polls finds the break key, and is not left polling forever.
+  std::optional<Key> seen;
+  for (int tries = 0; !seen && tries < 200; ++tries) {
+    seen = keyboard_.peek();
+    if (!seen) usleep(1000);
+  }
+  EXPECT_EQ(seen, BREAK_KEY);
 }
 
 TEST_F(StdinKeysTest, PollDoesNotWaitForAnInputThatIsStillOpen) {

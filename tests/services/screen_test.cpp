@@ -186,20 +186,24 @@ TEST(KeyboardPoll, EmptyOneCharacterOrZeroAndScanCodeInTheOrderTyped) {
 
 TEST(KeyboardInput, NumericInputRefusesWhatIsNoNumberAndAsksAgain) {
   float value = 0;
+  float empty = -1;
   std::string line;
   const Result r = with_screen(
       [&](services::Screen& s) {
         line = services::input_line(s, "Name? ");
         value = services::input_number(s, "Copies? ");
+        empty = services::input_number(s, "Copies? ");
       },
-      "Ann Lee\rten\r12\r");
+      "Ann Lee\rten\r12\r\r");
   EXPECT_EQ(line, "Ann Lee");
   EXPECT_EQ(value, 12.0f);
   EXPECT_EQ(r.rows[0], padded("Name? Ann Lee"));
   EXPECT_EQ(r.rows[1], padded("Copies? ten"));
   EXPECT_EQ(r.rows[2], padded(std::string(services::NOT_A_NUMBER_MESSAGE)));
   EXPECT_EQ(r.rows[3], padded("Copies? 12"));
-  EXPECT_EQ(r.cursor, (pc::CursorPos{4, 0}));
+  EXPECT_EQ(empty, 0.0f);  // an empty reply is 0, without the refusal
+  EXPECT_EQ(r.rows[4], padded("Copies?"));
+  EXPECT_EQ(r.cursor, (pc::CursorPos{5, 0}));
 }
 
 }  // namespace
