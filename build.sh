@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 # images with dosfstools and read them back with mtools; the launcher's test 12 runs bwbasic. The
 # window frontend draws with SDL2 from a console-setup 8x8 font read with zlib; its tests run it
 # on Xvfb, typed at with xdotool and read back through Xlib.
-packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev
+packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev libpng-dev
   console-setup-linux xvfb xdotool libx11-dev)
 
 install_missing() {
