@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 # on Xvfb, typed at with xdotool and read back through Xlib. The runner keeps its archive in SQLite
 # or PostgreSQL (whose server the archive tests start), reads and writes JSON with nlohmann-json
 # and draws its charts with cairo.
-packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev
+packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev libpng-dev
   console-setup-linux xvfb xdotool libx11-dev libsqlite3-dev libpq-dev postgresql nlohmann-json3-dev libcairo2-dev)
 
 install_missing() {

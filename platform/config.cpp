@@ -175,6 +175,11 @@ void set_machine(PcConfig& config, const std::string& setting, const std::string
   config.extended_kb = machine == TimedMachine::at_8 ? 384 : 0;
 }
 
+void set_screenshot_dir(PcConfig& c, const std::string& s, const std::string& v) {
+  if (v.empty()) throw refusal(s, "is a host directory", v);
+  c.screenshot_dir = v;
+}
+
 // One row per setting, in the order the README lists them.
 struct Setting {
   const char* name;
@@ -210,6 +215,7 @@ constexpr Setting SETTINGS[] = {
     {"hard_disk_1", set_hard_disk<0>},
     {"hard_disk_2", set_hard_disk<1>},
     {"path", set_path},
+    {"screenshot_dir", set_screenshot_dir},
 };
 
 const char* file_kind(mode_t mode) {

@@ -73,6 +73,8 @@ struct PcConfig {
   // Hard disks 1 and 2 (BIOS drives 80h, 81h); none: not installed. The first is the disk that
   // holds the current directory.
   std::array<std::optional<HardDiskBacking>, HARD_DISKS> hard_disks = {HardDiskBacking{}, std::nullopt};
+  // Where F12 writes the screen as a PNG: a host directory.
+  std::string screenshot_dir = ".";
 };
 
 struct ConfigError : std::runtime_error {

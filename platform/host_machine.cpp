@@ -30,7 +30,8 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   m.launcher = host_program_launcher();
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 
-  HostConsole console = host_console(child ? FrontendKind::none : config.frontend);
+  HostConsole console =
+      host_console(child ? FrontendKind::none : config.frontend, STDIN_FILENO, STDOUT_FILENO, config.screenshot_dir);
   m.redirected_stdout_fd = console.redirected_stdout_fd;
   m.keys = std::move(console.keys);
   m.frontend = std::move(console.frontend);

@@ -56,17 +56,20 @@ void circle(Screen& screen, const Arc& arc) {
     y = arc.y - static_cast<int>(std::lround(ry * std::sin(angle)));
   };
   if (end < start) end += TWO_PI;
-  // Steps of less than a pixel along the larger radius leave no gaps.
-  const float step = 0.5f / std::max(1.0f, std::max(rx, ry));
+  // Steps of less than a pixel along the larger radius leave no gaps. Each angle is a fraction
+  // of the sweep rather than a running sum, and the steps come in fours, so a full circle passes
+  // exactly through the quarter turns: its extreme points are the radii rounded, above and below
+  // alike.
+  const float most_step = 0.5f / std::max(1.0f, std::max(rx, ry));
+  const int steps = std::max(4, (static_cast<int>(std::ceil((end - start) / most_step)) + 3) / 4 * 4);
   int last_x = INT32_MIN, last_y = INT32_MIN;
-  for (float angle = start;; angle += step) {
-    if (angle > end) angle = end;
+  for (int i = 0; i <= steps; ++i) {
+    const float angle = i == steps ? end : start + (end - start) * (static_cast<float>(i) / static_cast<float>(steps));
     int x, y;
     point_at(angle, x, y);
     if (x != last_x || y != last_y) pset(screen, x, y, arc.colour);
     last_x = x;
     last_y = y;
-    if (angle >= end) break;
   }
   int x, y;
   if (arc.start && *arc.start < 0.0f) {

@@ -43,10 +43,14 @@ Choice show_menu(Evaluation& e);
 // The title page, the error screen, and the screens of the menu's functions.
 void show_title_page(Evaluation& e);
 void show_error_screen(Evaluation& e);
+void show_grid(Evaluation& e);
+void show_dots(Evaluation& e);
+// The aspect ratio circles, until "*".
+void show_circles(Evaluation& e);
+void show_resolution_chart(Evaluation& e);
 void show_colour_bars(Evaluation& e);
 void show_grey_bars(Evaluation& e);
 void show_legibility_test(Evaluation& e);
 void show_help(Evaluation& e);
-void show_not_yet(Evaluation& e, Choice choice);
 
 }  // namespace zorab17

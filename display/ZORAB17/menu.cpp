@@ -149,18 +149,4 @@ Choice show_menu(Evaluation& e) {
   }
 }
 
-void show_not_yet(Evaluation& e, Choice choice) {
-  services::Screen& s = e.screen;
-  s.color(3, 0, 0);
-  s.clear();
-  draw_frame(e);
-  s.color(7, 0, 0);
-  s.locate(3, 7);
-  s.print(std::string(MENU_ITEMS[static_cast<size_t>(choice) - 1].text + 5) + " is not yet available.", true);
-  s.color(4, 0, 0);
-  s.locate(11, 7);
-  s.print("Press any key to return to main menu...", true);
-  wait_any_key(e);
-}
-
 }  // namespace zorab17

@@ -17,6 +17,10 @@ int run(pc::Pc& pc, const pc::Arguments&) {
   for (;;) {
     const Choice choice = show_menu(e);
     switch (choice) {
+      case Choice::grid: show_grid(e); break;
+      case Choice::circles: show_circles(e); break;
+      case Choice::resolution_chart: show_resolution_chart(e); break;
+      case Choice::dots: show_dots(e); break;
       case Choice::colour_bars: show_colour_bars(e); break;
       case Choice::legibility: show_legibility_test(e); break;
       case Choice::grey_bars: show_grey_bars(e); break;
@@ -25,7 +29,6 @@ int run(pc::Pc& pc, const pc::Arguments&) {
         e.screen.color(7, 0, 0);
         e.screen.clear();
         return EXIT_DONE;
-      default: show_not_yet(e, choice); break;
     }
   }
 }

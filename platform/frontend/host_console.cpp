@@ -12,13 +12,13 @@ constexpr const char* WINDOW_TITLE = "Kestrelwick PC";
 
 }  // namespace
 
-HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd) {
+HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd, const std::string& screenshot_dir) {
   HostConsole console;
   const bool stdout_is_terminal = isatty(stdout_fd) != 0;
   if (!stdout_is_terminal) console.redirected_stdout_fd = stdout_fd;
   if (kind == FrontendKind::window) {
     // The window shows the screen and takes the keys; the terminal is left alone.
-    auto window = std::make_unique<WindowFrontend>(WINDOW_TITLE);
+    auto window = std::make_unique<WindowFrontend>(WINDOW_TITLE, screenshot_dir);
     console.keys = std::make_unique<WindowKeys>(*window);
     console.frontend = std::move(window);
     return console;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/config.h"
 #include "platform/devices/keyboard.h"
@@ -33,6 +34,8 @@ struct HostConsole {
   int redirected_stdout_fd = -1;
 };
 
-HostConsole host_console(FrontendKind kind, int stdin_fd = STDIN_FILENO, int stdout_fd = STDOUT_FILENO);
+// `screenshot_dir`: where the window's and the terminal's F12 writes the screen as a PNG.
+HostConsole host_console(FrontendKind kind, int stdin_fd = STDIN_FILENO, int stdout_fd = STDOUT_FILENO,
+                         const std::string& screenshot_dir = ".");
 
 }  // namespace pc

@@ -3,10 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "platform/frontend/cp437.h"
+#include "platform/frontend/screenshot.h"
 #include "platform/frontend/window_keys.h"
 #include "platform/frontend/window_screen.h"
 
@@ -31,7 +33,8 @@ std::u32string decode(const char* text) {
 
 }  // namespace
 
-WindowFrontend::WindowFrontend(const std::string& title) {
+WindowFrontend::WindowFrontend(const std::string& title, std::string screenshot_dir)
+    : screenshot_dir_(std::move(screenshot_dir)) {
   thread_ = std::thread([this, title] { run(title); });
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return opened_ || !open_error_.empty(); });
@@ -105,6 +108,11 @@ void WindowFrontend::handle_events() {
         changed_.notify_all();
         break;
       case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+          if (!event.key.repeat) screenshot_wanted_ = true;
+          text_scan_ = 0;
+          break;
+        }
         // A key that types text sends its characters next, as text input; they take its scan code.
         text_scan_ = pc_scan_code(event.key.keysym.scancode).value_or(0);
         if (const std::optional<Key> key = pc_key(event.key.keysym.scancode, event.key.keysym.mod)) push_key(*key);
@@ -156,6 +164,15 @@ void WindowFrontend::run(const std::string& title) {
       if (frame_new_) shown = *frame_;
       frame_new_ = false;
       finishing = finishing_;
+    }
+    if (screenshot_wanted_) {
+      screenshot_wanted_ = false;
+      try {
+        std::fprintf(stderr, "Screenshot written to %s\n",
+                     save_screenshot(screenshot_dir_, shown, screen->font()).c_str());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+      }
     }
     screen->show(shown, blink_phase(frames++));
     if (finishing) break;

@@ -3,7 +3,9 @@
 // The window belongs to a thread of its own, which opens it, draws the newest frame 60 times a
 // second (so the cursor and blinking characters blink while the program computes) and turns
 // the window's key events into PC keys. `present` only hands that thread a copy of the frame.
-// Closing the window is the break key; once it is closed no more keys come.
+// Closing the window is the break key; once it is closed no more keys come. F12 is kept from the
+// PC: it writes the picture shown as a PNG into the screenshot directory and says where on
+// standard error.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +26,7 @@ class WindowFrontend : public Frontend, public KeySource {
 
   // Opens the window with `title`; throws std::runtime_error when there is no display to open it
   // on or no console font to draw with.
-  explicit WindowFrontend(const std::string& title);
+  explicit WindowFrontend(const std::string& title, std::string screenshot_dir = ".");
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -50,7 +52,9 @@ class WindowFrontend : public Frontend, public KeySource {
   std::string open_error_;
   bool closed_ = false;  // the window was closed: no more keys
   std::deque<Key> keys_;
-  uint8_t text_scan_ = 0;  // the display thread's: the scan code of the last key pressed
+  uint8_t text_scan_ = 0;           // the display thread's: the scan code of the last key pressed
+  bool screenshot_wanted_ = false;  // the display thread's: F12 was pressed
+  std::string screenshot_dir_;
   std::thread thread_;
 };
 

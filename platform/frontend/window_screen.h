@@ -28,6 +28,7 @@ class WindowScreen {
   // Draws `frame` in the phase of the blinking and shows it.
   void show(const Frame& frame, Phase phase);
   SDL_Window* window() { return window_; }
+  const WindowFont& font() const { return font_; }
 
  private:
   WindowFont font_;

@@ -214,15 +214,6 @@ TEST(Zorab17Menu, ExitClearsTheScreenToLightGreyOnBlack) {
   EXPECT_EQ(out.shot.cursor, (pc::CursorPos{0, 0}));
 }
 
-TEST(Zorab17Menu, PatternsNotYetBuiltShowANoticeAndReturnToTheMenu) {
-  for (const char choice : std::string("1346")) {
-    const Outcome notice = run(std::string(" ") + choice);
-    EXPECT_NE(notice.shot.rows[2].find("is not yet available."), std::string::npos) << choice;
-    EXPECT_EQ(notice.shot.text(11, 7, 39), "Press any key to return to main menu...") << choice;
-    expect_menu(run(std::string(" ") + choice + "x").shot);
-  }
-}
-
 // Rows 1 to 24 of the bars in 40 columns: five blocks of each colour of `upper`, then of `lower`.
 void expect_bars(const Shot& s, const std::vector<int>& lower) {
   ASSERT_EQ(s.columns, 40);
