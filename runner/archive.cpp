@@ -186,9 +186,12 @@ std::optional<Run> Archive::load(const std::string& selector) {
   std::vector<Row> rows;
   if (selector == "latest") {
     rows = db_->query(base + "ORDER BY r.id DESC LIMIT 1");
-  } else if (!selector.empty() && selector.find_first_not_of("0123456789") == std::string::npos) {
+  } else if (!selector.empty() && selector.size() <= 18 && selector.find_first_not_of("0123456789") == std::string::npos) {
     rows = db_->query(base + "WHERE r.id = CAST($1 AS BIGINT)", {selector});
-  } else {
+  }
+  // A selector of digits that is no run's number may still be a uuid's beginning (one in forty
+  // uuids begins with eight digits).
+  if (rows.empty() && selector != "latest") {
     // A uuid's first characters, as git takes a commit's; two runs that share them are refused.
     rows = db_->query(base + "WHERE substr(r.uuid, 1, length($1)) = $1 ORDER BY r.id", {selector});
     if (rows.size() > 1) throw ArchiveError("run " + selector + " names more than one run");

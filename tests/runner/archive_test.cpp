@@ -161,6 +161,21 @@ TEST_P(ArchiveTest, ExportedRunsImportOnceIntoAnotherArchive) {
   EXPECT_EQ(runner::export_runs({imported}), document);
 }
 
+// A run is named by its number or by the beginning of its uuid, also one that begins with digits.
+TEST_P(ArchiveTest, ARunIsFoundByItsNumberOrItsUuidsBeginningEvenOfDigits) {
+  runner::Run run = sample_run();
+  run.uuid = "12345678-9abc-4def-8123-456789abcdef";
+  Archive a = archive();
+  const int64_t id = a.begin_run(run);
+  a.finish_run(id, "2026-12-20T10:05:00Z");
+  const std::optional<runner::Run> by_uuid = a.load("12345678");
+  ASSERT_TRUE(by_uuid);
+  EXPECT_EQ(by_uuid->uuid, run.uuid);
+  const std::optional<runner::Run> by_number = a.load(std::to_string(id));
+  ASSERT_TRUE(by_number);
+  EXPECT_EQ(by_number->uuid, run.uuid);
+}
+
 TEST_P(ArchiveTest, ASchemaNewerThanTheProgramIsRefused) {
   archive();
   database()->query("UPDATE schema_version SET version = 99", {});
