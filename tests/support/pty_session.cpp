@@ -133,6 +133,15 @@ bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
       timeout_ms);
 }
 
+bool PtySession::wait_for_output(std::string_view text, size_t after, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (output_.find(text, after) == std::string::npos) {
+    if (Clock::now() >= deadline) return false;
+    read_output(std::min(ms_left(deadline), 20));
+  }
+  return true;
+}
+
 std::optional<ExitStatus> PtySession::wait_exit(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!exit_) {

@@ -44,6 +44,9 @@ class PtySession {
   bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000);
   // Waits until some row of the screen contains `text`, at the end of a frame.
   bool wait_for_text(std::string_view text, int timeout_ms = 5000);
+  // For a program that writes plain text, no frames: waits until `text` has come in the output
+  // after its first `after` bytes, or `timeout_ms` passes.
+  bool wait_for_output(std::string_view text, size_t after, int timeout_ms = 5000);
   // Waits for the program to end, reading its output meanwhile. Nothing on timeout.
   std::optional<ExitStatus> wait_exit(int timeout_ms = 5000);
   // Waits for the program to be stopped (SIGSTOP, SIGTSTP), reading its output meanwhile.
