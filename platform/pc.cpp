@@ -9,6 +9,7 @@
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_program.h"
 #include "platform/frontend/display.h"
+#include "platform/results/results_channel.h"
 #include "platform/service_table.h"
 
 namespace pc {
@@ -77,6 +78,7 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
     status = exit.status;
   }
   dos_close_program_files(*this, image.psp);
+  if (results() != nullptr) results()->flush();  // the program's lines, as its files are closed
   memory().write_far(4u * 0x23, parent_break);
   memory().write_far(4u * 0x24, parent_critical_error);
   std::erase_if(program_handlers_, [&](const ProgramHandler& h) { return h.owner_psp == image.psp; });

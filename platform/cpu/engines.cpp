@@ -24,7 +24,8 @@ bool host_has_coprocessor() {
 constexpr uint16_t MSW_EXTENSION_TYPE = 0x0010;
 
 Processor modelled_processor(CpuModel processor, CoprocessorModel coprocessor) {
-  ProcessorModels models{processor, std::nullopt, std::nullopt};
+  ProcessorModels models;
+  models.cpu = processor;
   switch (coprocessor) {
     case CoprocessorModel::none: break;
     case CoprocessorModel::i8087: models.coprocessor = X87ModelOptions{.type = X87Type::i8087}; break;

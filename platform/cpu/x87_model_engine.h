@@ -32,6 +32,16 @@ struct ProcessorModels {
   std::shared_ptr<ModelledTime> time;           // with `timing`: the machine's clock
 };
 
+// The untimed models of a processor and what sits in its coprocessor socket.
+inline ProcessorModels untimed_models(CpuModel cpu, std::optional<X87ModelOptions> coprocessor,
+                                      std::optional<uint16_t> machine_status_word = std::nullopt) {
+  ProcessorModels models;
+  models.cpu = cpu;
+  models.coprocessor = coprocessor;
+  models.machine_status_word = machine_status_word;
+  return models;
+}
+
 EngineFactory modelled_engine(const ProcessorModels& models);
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
+#include "platform/results/results_channel.h"
 
 namespace pc {
 
@@ -93,6 +94,8 @@ void load_and_execute(Pc& pc, Regs& r) {
   }
   write_command_tail(m, image.psp, tail);
 
+  // The parent's lines so far go out before the child's.
+  if (pc.results() != nullptr) pc.results()->flush();
   const LaunchResult result = pc.launcher()->launch(pc, program.program, args, image);
   // The child's blocks go when it ends, also when it could not run or ended abnormally.
   DosMemory(m).free_owned_by(image.psp);

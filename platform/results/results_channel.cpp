@@ -106,6 +106,7 @@ ResultsChannel::ResultsChannel(std::string program, int fd, bool owns_fd)
 }
 
 ResultsChannel::~ResultsChannel() {
+  flush();
   if (shared_) munmap(spans_, sizeof(SpanQueue));
   if (page_fd_ >= 0) close(page_fd_);
   if (owns_fd_) close(fd_);
@@ -133,18 +134,21 @@ void ResultsChannel::record(const MeasurementRecord& measurement) {
     q.first = (q.first + 1) % SpanQueue::CAPACITY;
     --q.count;
   }
-  const std::string line = measurement_json(program_, measurement, span);
-  // One write of the whole line, so lines of programs sharing the channel never interleave.
+  pending_ += measurement_json(program_, measurement, span);
+}
+
+void ResultsChannel::flush() {
   size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = write(fd_, line.data() + written, line.size() - written);
+  while (written < pending_.size()) {
+    const ssize_t n = write(fd_, pending_.data() + written, pending_.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (error_.empty()) error_ = std::string("results channel: ") + std::strerror(n < 0 ? errno : EIO);
-      return;
+      break;
     }
     written += static_cast<size_t>(n);
   }
+  pending_.clear();
 }
 
 std::string measurement_json(const std::string& program, const MeasurementRecord& measurement, uint64_t span_ns) {

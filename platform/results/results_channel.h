@@ -41,9 +41,15 @@ class ResultsChannel {
   void span_started() { start_ns_ = monotonic_ns(); }
   void span_stopped();
 
-  // Writes the measurement with the oldest span that has no line yet (stopped in this process or
-  // a child's) and takes it off the queue; a measurement without a span of its own carries none.
+  // Makes the measurement's line with the oldest span that has no line yet (stopped in this
+  // process or a child's) and takes it off the queue; a measurement without a span of its own
+  // carries none. The line waits in memory with the others until `flush`, so what a measurement
+  // costs the program between its spans is no system call.
   void record(const MeasurementRecord& measurement);
+  // Writes the lines made so far, in one write, so lines of programs sharing the channel never
+  // interleave: before a child program starts (its lines then come after its parent's earlier
+  // ones) and when the program ends.
+  void flush();
 
   // The first failure to write a line, for the program's end; empty when every line went out.
   const std::string& error() const { return error_; }
@@ -66,6 +72,7 @@ class ResultsChannel {
   bool shared_ = false;
   int page_fd_ = -1;  // the page's descriptor where this channel made it
   std::string error_;
+  std::string pending_;  // lines made and not yet written
 };
 
 // The JSON line of one measurement (with its newline); `span_ns` 0 for none.

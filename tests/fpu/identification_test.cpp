@@ -154,7 +154,7 @@ const ModelCase MODEL_CASES[] = {
 };
 
 pc::Processor processor_for(const ModelCase& c) {
-  return {pc::modelled_engine({c.cpu, c.fpu, c.msw}), c.equipment_bit};
+  return {pc::modelled_engine(pc::untimed_models(c.cpu, c.fpu, c.msw)), c.equipment_bit};
 }
 
 TEST(Identification, EachProcessorModelAndCoprocessorIsNamedAndReportedAsSpecified) {

@@ -76,7 +76,9 @@ TEST(DosFiles, NoNameLeavesItsDrive) {
         [&](Pc& pc, const Arguments&) {
           const Regs r = call(pc, c.function, 0, c.name);
           EXPECT_EQ(r.carry(), c.error != 0);
-          if (c.error != 0) EXPECT_EQ(r.ax, c.error);
+          if (c.error != 0) {
+            EXPECT_EQ(r.ax, c.error);
+          }
           return 0;
         },
         {"TEST"});

@@ -215,6 +215,7 @@ TEST(ResultsChannel, SpansTimedBeforeTheirLinesReachThemInOrder) {
     channel.span_stopped();
   }
   for (int i = 0; i < 4; ++i) channel.record({});
+  channel.flush();
   std::ifstream in(dir.file("r.jsonl"));
   std::vector<json> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));

@@ -69,7 +69,9 @@ Outcome run_zorab07(const std::string& text, const Answers& answers, int seconds
     std::string line = vpc.row(row);
     r.rows += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
   }
-  if (r.status == zorab07::EXIT_DONE) EXPECT_EQ(keys.left(), 0u);
+  if (r.status == zorab07::EXIT_DONE) {
+    EXPECT_EQ(keys.left(), 0u);
+  }
   return r;
 }
 

@@ -126,7 +126,8 @@ TEST(Zorab29, PrintsTheIdentificationThenOneOrTwoTimedRunsOfTheCompanion) {
   for (const ScreenCase& c : SCREEN_CASES) {
     SCOPED_TRACE(c.what);
     const pc::Processor processor{
-        pc::modelled_engine({c.cpu, c.coprocessor ? std::optional(pc::X87ModelOptions{}) : std::nullopt, std::nullopt}),
+        pc::modelled_engine(
+            pc::untimed_models(c.cpu, c.coprocessor ? std::optional(pc::X87ModelOptions{}) : std::nullopt)),
         c.coprocessor};
     pc::VirtualPc vpc({}, processor);
     vpc.clock().set_step_per_reading_us(CLOCK_STEP_US);

@@ -51,7 +51,7 @@ TEST(Zorab29a, StartedByHandItRefusesWithoutALineEnd) {
 
 // The NO87 text comes before the token is looked at.
 TEST(Zorab29a, StartedByHandWithNo87ItWritesTheTextThenRefuses) {
-  pc::VirtualPc vpc({}, pc::Processor{pc::modelled_engine({pc::CpuModel::i80386, pc::X87ModelOptions{}, std::nullopt})});
+  pc::VirtualPc vpc({}, pc::Processor{pc::modelled_engine(pc::untimed_models(pc::CpuModel::i80386, pc::X87ModelOptions{}))});
   EXPECT_EQ(vpc.run(zorab29a::run, {"ZORAB29A"}, {"NO87= emulated"}), zorab29a::EXIT_REFUSED);
   EXPECT_EQ(vpc.row(0), padded("emulated"));
   EXPECT_EQ(vpc.row(1), padded(std::string(zorab29a::REFUSAL)));
