@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr Key ESC_KEY{0x01, 0x1B};
+constexpr std::string_view F12_SEQUENCE = "\x1b[24~";  // xterm, VT220 and the Linux console
 
 void push_key_for_byte(uint8_t byte, std::vector<Key>& out) {
   if (auto key = key_for_byte(byte)) out.push_back(*key);
@@ -132,6 +133,11 @@ void KeyDecoder::finish_control_sequence(std::vector<Key>& out) {
   const std::string_view whole(reinterpret_cast<const char*>(sequence_.data()), length_);
   const char final_byte = whole.back();
   std::string_view parameters = whole.substr(2, whole.size() - 3);
+  if (whole[1] == '[' && final_byte == 'c' && parameters.starts_with('?')) {
+    device_attributes_ = std::string(parameters.substr(1));
+    reset();
+    return;
+  }
   if (const size_t semicolon = parameters.find(';'); semicolon != std::string_view::npos) {
     parameters = parameters.substr(0, semicolon);
   }
@@ -139,7 +145,11 @@ void KeyDecoder::finish_control_sequence(std::vector<Key>& out) {
   if (final_byte == '~' || (parameters != "1" && parameters != "")) plain += parameters;
   plain += final_byte;
   reset();
-  if (auto key = key_for_sequence(plain)) out.push_back(*key);
+  if (plain == F12_SEQUENCE) {
+    ++f12_presses_;
+  } else if (auto key = key_for_sequence(plain)) {
+    out.push_back(*key);
+  }
 }
 
 void KeyDecoder::in_utf8(uint8_t byte, std::vector<Key>& out) {
@@ -153,6 +163,16 @@ void KeyDecoder::in_utf8(uint8_t byte, std::vector<Key>& out) {
   const char32_t ch = decode_utf8(std::span(sequence_.data(), length_));
   reset();
   if (auto code = cp437_from_unicode(ch); code && *code >= 0x80) out.push_back(Key{0, *code});
+}
+
+bool has_sixel(std::string_view device_attributes) {
+  while (!device_attributes.empty()) {
+    const size_t semicolon = device_attributes.find(';');
+    if (device_attributes.substr(0, semicolon) == "4") return true;
+    if (semicolon == std::string_view::npos) break;
+    device_attributes.remove_prefix(semicolon + 1);
+  }
+  return false;
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,39 @@ TEST(KeyDecoder, OnlyAnUnfinishedSequenceWaitsForTheTimeout) {
   decoder.feed(std::span(up + 2, 1), keys);
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(keys, (std::vector<Key>{{0x48, 0}}));
+}
+
+// What the terminal says about itself and the frontend's F12 are taken out; the keys around them stay.
+TEST(KeyDecoder, DeviceAttributesAndF12AreNotPcKeys) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<bool> sixel;  // nullopt: no reply
+    int f12;
+  } cases[] = {
+      {"no reply", "ab", std::nullopt, 0},
+      {"sixel among others", "a\x1b[?62;4;22cb", true, 0},
+      {"sixel alone", "a\x1b[?4cb", true, 0},
+      {"no sixel", "a\x1b[?1;2cb", false, 0},
+      {"14 is not 4", "a\x1b[?14;44cb", false, 0},
+      {"a long reply", "a\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cb", false, 0},
+      {"F12, with Shift too", "a\x1b[24~\x1b[24;2~b", std::nullopt, 2},
+  };
+  for (const auto& c : cases) {
+    for (size_t split = 0; split <= c.bytes.size(); ++split) {  // a read may end anywhere
+      KeyDecoder decoder;
+      std::vector<Key> keys;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+      decoder.feed(std::span(bytes, split), keys);
+      decoder.feed(std::span(bytes + split, c.bytes.size() - split), keys);
+      EXPECT_EQ(keys, (std::vector<Key>{{0x1E, 'a'}, {0x30, 'b'}})) << c.name << " split at " << split;
+      EXPECT_EQ(decoder.take_f12_presses(), c.f12) << c.name;
+      EXPECT_EQ(decoder.device_attributes().has_value(), c.sixel.has_value()) << c.name;
+      if (c.sixel && decoder.device_attributes()) {
+        EXPECT_EQ(has_sixel(*decoder.device_attributes()), *c.sixel) << c.name;
+      }
+    }
+  }
 }
 
 }  // namespace
