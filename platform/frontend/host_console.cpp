@@ -27,7 +27,7 @@ HostConsole host_console(FrontendKind kind, int stdin_fd, int stdout_fd, const s
                       TerminalFrontend::usable(stdout_fd);
   const bool keys = kind != FrontendKind::none && TerminalFrontend::usable(stdin_fd);
   if (screen || keys) {
-    auto terminal = std::make_unique<TerminalFrontend>(keys ? stdin_fd : -1, screen ? stdout_fd : -1);
+    auto terminal = std::make_unique<TerminalFrontend>(keys ? stdin_fd : -1, screen ? stdout_fd : -1, screenshot_dir);
     console.terminal = terminal.get();
     if (keys) console.keys = std::make_unique<TerminalKeys>(*terminal);
     console.frontend = std::move(terminal);

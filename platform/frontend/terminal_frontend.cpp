@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <system_error>
 
 #include "platform/frontend/host_signals.h"
+#include "platform/frontend/screenshot.h"
 
 namespace pc {
 
@@ -52,11 +54,13 @@ bool TerminalFrontend::usable(int fd) {
   return fd >= 0 && isatty(fd) && tcgetattr(fd, &settings) == 0;
 }
 
-TerminalFrontend::TerminalFrontend(int key_fd, int screen_fd)
+TerminalFrontend::TerminalFrontend(int key_fd, int screen_fd, std::string screenshot_dir)
     : key_fd_(key_fd >= 0 && isatty(key_fd) ? key_fd : -1),
       screen_fd_(screen_fd),
       settings_fd_(key_fd_ >= 0 ? key_fd_ : screen_fd),
       writer_(screen_fd),
+      screenshot_dir_(screenshot_dir),
+      graphics_(std::move(screenshot_dir)),
       restore_writer_(screen_fd) {
   take_terminal();
 }
@@ -77,7 +81,7 @@ void TerminalFrontend::take_terminal() {
   if (tcsetattr(settings_fd_, TCSANOW, &running) != 0) {
     throw std::system_error(errno, std::generic_category(), "setting the terminal to raw mode");
   }
-  renderer_.invalidate();
+  invalidate();
   state_ = State::held;
 }
 
@@ -105,9 +109,51 @@ TerminalSize TerminalFrontend::size() const {
 void TerminalFrontend::draw(const Frame& frame) {
   if (screen_fd_ < 0 || halted_) return;
   drawing_thread_ = gettid();
-  renderer_.draw_frame(frame, size(), writer_);
+  if (screenshots_wanted_.exchange(0) > 0) save_screenshot_of(frame);
+  if (frame.text) {
+    graphics_.invalidate();
+    renderer_.draw_frame(frame, size(), writer_);
+  } else {
+    const bool sixel = sixel_for_graphics();
+    renderer_.invalidate();
+    graphics_.draw(frame, size(), sixel, writer_, TerminalGraphics::Clock::now());
+  }
   writer_.flush();
   drawing_thread_ = 0;
+}
+
+// Asks once, and waits a moment for the key reader to see the reply.
+bool TerminalFrontend::sixel_for_graphics() {
+  if (key_fd_ < 0) return false;
+  if (!attributes_asked_) {
+    attributes_asked_ = true;
+    writer_.put("\x1b[c");
+    writer_.flush();
+    for (int waited_ms = 0; waited_ms < DEVICE_ATTRIBUTES_TIMEOUT_MS && sixel_ == Sixel::unknown; ++waited_ms) {
+      sleep_ms(1);
+    }
+  }
+  return sixel_ == Sixel::yes;
+}
+
+void TerminalFrontend::save_screenshot_of(const Frame& frame) {
+  try {
+    if (!font_) font_ = load_window_font();
+    screenshot_notes_.push_back("Screenshot written to " + save_screenshot(screenshot_dir_, frame, *font_));
+  } catch (const std::exception& e) {
+    screenshot_notes_.push_back(e.what());
+  }
+}
+
+// After the hand-back, where the shell's output goes on.
+void TerminalFrontend::report_screenshots() {
+  if (screen_fd_ < 0) return;
+  for (const std::string& note : screenshot_notes_) {
+    writer_.put(note);
+    writer_.put("\n");
+  }
+  screenshot_notes_.clear();
+  writer_.flush();
 }
 
 void TerminalFrontend::present(const Frame& frame) {
@@ -117,7 +163,18 @@ void TerminalFrontend::present(const Frame& frame) {
 }
 
 void TerminalFrontend::finish(const Frame& frame) {
-  if (state_ == State::held) hand_back(&frame, writer_);
+  if (state_ == State::held) {
+    if (screenshots_wanted_.exchange(0) > 0) save_screenshot_of(frame);
+    if (!frame.text && screen_fd_ >= 0 && !halted_) {
+      graphics_.finish(frame, size(), sixel_for_graphics(), writer_);
+      writer_.flush();
+      tcsetattr(settings_fd_, TCSANOW, &saved_settings_);
+      state_ = State::handed_back;
+    } else {
+      hand_back(&frame, writer_);
+    }
+    report_screenshots();
+  }
   state_ = State::handed_back;
   handle_signals_after_hand_back();
 }
@@ -131,7 +188,7 @@ void TerminalFrontend::handle_events(const Frame& frame) {
     switch (signal) {
       case SIGWINCH:
         if (state_ == State::held) {
-          renderer_.invalidate();
+          invalidate();
           draw(frame);
         }
         break;
@@ -201,7 +258,7 @@ void TerminalFrontend::continue_after_stop(const Frame& frame) {
     if (tcgetpgrp(settings_fd_) != getpgrp()) return;
     take_terminal();
   }
-  renderer_.invalidate();
+  invalidate();
   draw(frame);
 }
 
@@ -248,6 +305,9 @@ bool TerminalFrontend::read_input(int timeout_ms) {
       decoded_.clear();
       decoder_.feed(std::span(bytes, static_cast<size_t>(n)), decoded_);
       keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+      screenshots_wanted_ += decoder_.take_f12_presses();
+      if (const auto& attributes = decoder_.device_attributes())
+        sixel_ = has_sixel(*attributes) ? Sixel::yes : Sixel::no;
       last_byte_time_ = std::chrono::steady_clock::now();
       return true;
     }

@@ -18,6 +18,14 @@
 // them pass as a shell does), a stop stops the PC with it, and taking the terminal back restores
 // the settings as they were before it was lent (whatever the program left), takes it again and
 // draws the whole screen.
+//
+// A graphics frame is drawn as sixels where the terminal has them, else as half blocks with a
+// PNG of the exact picture (terminal_graphics.h). The first graphics frame asks the terminal
+// for its primary device attributes (ESC [ c); the reply comes in among the keys, which the key
+// reader picks it out of, and the frame waits for it at most DEVICE_ATTRIBUTES_TIMEOUT_MS (a
+// terminal that never answers gets half blocks; a reply that comes later switches to sixels).
+// F12 writes the screen as a PNG into the screenshot directory; the files written are listed
+// after the terminal is handed back.
 #pragma once
 
 #include <sys/types.h>
@@ -26,13 +34,17 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/devices/keyboard.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/key_decoder.h"
+#include "platform/frontend/terminal_graphics.h"
 #include "platform/frontend/terminal_renderer.h"
 #include "platform/frontend/terminal_writer.h"
+#include "platform/frontend/window_font.h"
 
 namespace pc {
 
@@ -42,6 +54,7 @@ class TerminalFrontend : public Frontend, public KeySource {
   // rather than the start of a key's escape sequence.
   static constexpr int ESCAPE_TIMEOUT_MS = 100;
   static constexpr int FRAMES_PER_SECOND = 60;
+  static constexpr int DEVICE_ATTRIBUTES_TIMEOUT_MS = 100;
 
   // True when `fd` is a terminal whose settings can be read (and so restored).
   static bool usable(int fd);
@@ -49,8 +62,9 @@ class TerminalFrontend : public Frontend, public KeySource {
   // Draws on the terminal `screen_fd` and reads keys from the terminal `key_fd`, normally the
   // same one (0 and 1). Either may be -1: no keys (only echo is turned off, so Ctrl-C on the
   // terminal still sends SIGINT) or no screen. Throws std::system_error when the terminal's
-  // settings cannot be read or changed.
-  TerminalFrontend(int key_fd, int screen_fd);
+  // settings cannot be read or changed. F12 and the PNG of a graphics screen without sixels
+  // go into `screenshot_dir`.
+  TerminalFrontend(int key_fd, int screen_fd, std::string screenshot_dir = ".");
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
@@ -64,7 +78,10 @@ class TerminalFrontend : public Frontend, public KeySource {
   void take_terminal_back(const Frame& frame) override;
   // Another program has drawn on the terminal (a child run on it): the next frame clears it and
   // draws everything rather than only what changed.
-  void invalidate() { renderer_.invalidate(); }
+  void invalidate() {
+    renderer_.invalidate();
+    graphics_.invalidate();
+  }
 
   // Keys: one key moves into the buffer per call, the rest wait here, so nothing typed ahead is
   // lost to the BIOS buffer's 15 places. `wait` returns false only once the terminal hangs up.
@@ -97,6 +114,9 @@ class TerminalFrontend : public Frontend, public KeySource {
   bool read_input(int timeout_ms);
   void expire_escape();
   void deliver_key(Keyboard& keyboard);
+  bool sixel_for_graphics();
+  void save_screenshot_of(const Frame& frame);
+  void report_screenshots();
 
   int key_fd_;
   int screen_fd_;
@@ -108,6 +128,16 @@ class TerminalFrontend : public Frontend, public KeySource {
 
   TerminalRenderer renderer_;
   TerminalWriter writer_;
+
+  // Graphics and screenshots (the display thread's), with what the key reader learns.
+  enum class Sixel { unknown, yes, no };
+  std::atomic<Sixel> sixel_{Sixel::unknown};
+  std::atomic<int> screenshots_wanted_{0};
+  bool attributes_asked_ = false;
+  std::string screenshot_dir_;
+  TerminalGraphics graphics_;
+  std::optional<WindowFont> font_;
+  std::vector<std::string> screenshot_notes_;
 
   KeyDecoder decoder_;
   std::vector<Key> decoded_;

@@ -3,9 +3,9 @@
 //
 //   terminal_probe wait      installs the signal handlers and waits for a signal
 //   terminal_probe finish    ends normally
-//   terminal_probe keys N    shows each key typed as four hex digits (scan code, character) on
-//                            row 1, N keys, then ends; SIGHUP is ignored, and a terminal that
-//                            hangs up ends it with status 3
+//   terminal_probe keys N [DIR]  shows each key typed as four hex digits (scan code, character)
+//                            on row 1, N keys, then ends; SIGHUP is ignored, and a terminal that
+//                            hangs up ends it with status 3; screenshots go into DIR
 //   terminal_probe scan      writes "SCANNED" into the video memory without presenting it, and
 //                            waits for a signal
 //   terminal_probe throw     an exception leaves through the frontend's scope (status 2)
@@ -96,7 +96,7 @@ int run_probe(const std::string& action, int argc, char** argv) {
   draw_known_screen(adapter);
   if (action == "console") return run_console(adapter);
   if (action == "keys") std::signal(SIGHUP, SIG_IGN);
-  pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO);
+  pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO, action == "keys" && argc > 3 ? argv[3] : ".");
   pc::install_host_signal_handlers(&terminal);
   pc::Display display(adapter, terminal);
   display.present_now();

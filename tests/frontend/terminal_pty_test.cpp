@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -202,6 +203,23 @@ TEST(TerminalFrontendPty, TypedKeysArriveAsPcKeys) {
   }
   EXPECT_EQ(s.wait_exit(), (ExitStatus{0, 0}));
   expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR);
+}
+
+// F12 is the frontend's: the screen goes into a PNG, the program gets no key, and the file is
+// named once the terminal is handed back.
+TEST(TerminalFrontendPty, F12WritesTheScreenAsAPng) {
+  test::TempDir dir;
+  PtySession s({probe_path(), "keys", "1", dir.path().string()}, 30, 80);
+  ASSERT_TRUE(s.wait_for_text("READY"));
+  s.send("\x1b[24~");
+  s.send("a");
+  EXPECT_EQ(s.wait_exit(), (ExitStatus{0, 0}));
+  EXPECT_EQ(s.screen().row(1), "1E61");
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("screen-0001.png")));
+  bool named = false;
+  for (int row = 0; row < 30; ++row)
+    named |= s.screen().row(row) == "Screenshot written to " + dir.file("screen-0001.png");
+  EXPECT_TRUE(named);
 }
 
 // A terminal window closed: with SIGHUP ignored the key wait ends; with the handler the process
