@@ -4,8 +4,9 @@
 // changed cells, each started by one cursor move and carrying a colour change only where the
 // colours change, the cursor's row first so that what is being typed shows soonest. A terminal
 // smaller than the picture shows the part that fits (clipped on the right; from the top when 25
-// rows fit, else the rows around the cursor). A terminal cannot show pixels, so a graphics frame
-// is a blank screen whose top row says so.
+// rows fit, else the rows around the cursor). Graphics frames are TerminalGraphics's
+// (terminal_graphics.h); given one, the renderer draws a blank screen whose top row names the
+// mode, as the final screen after a signal or a fault does.
 #pragma once
 
 #include "platform/devices/video_frame.h"
