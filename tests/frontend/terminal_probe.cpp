@@ -13,6 +13,8 @@
 //   terminal_probe abort     calls abort() with the frontend still running
 //   terminal_probe segv      reads through a null pointer with the frontend still running
 //   terminal_probe fpe       divides by zero with the frontend still running
+//   terminal_probe graphics DIR  the 640 x 200 mode, blank; reads one key, then ends (the PNG of
+//                            a terminal without sixels goes into DIR)
 //   terminal_probe console   the host's console choice: reads one key and writes it to standard
 //                            output (redirected by the test) as four hex digits
 #include <sys/resource.h>
@@ -96,16 +98,29 @@ int run_probe(const std::string& action, int argc, char** argv) {
   draw_known_screen(adapter);
   if (action == "console") return run_console(adapter);
   if (action == "keys") std::signal(SIGHUP, SIG_IGN);
-  pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO, action == "keys" && argc > 3 ? argv[3] : ".");
+  const char* screenshot_dir = ".";
+  if (action == "keys" && argc > 3) screenshot_dir = argv[3];
+  if (action == "graphics" && argc > 2) screenshot_dir = argv[2];
+  if (action == "graphics") adapter.set_mode(6);
+  pc::TerminalFrontend terminal(STDIN_FILENO, STDOUT_FILENO, screenshot_dir);
   pc::install_host_signal_handlers(&terminal);
   pc::Display display(adapter, terminal);
-  display.present_now();
+  // The graphics frame is left to the display thread, which waits for the terminal's reply while
+  // this thread reads it.
+  if (action != "graphics") display.present_now();
   if (action == "wait") wait_for_signals();
   if (action == "scan") {
     put_text(adapter, 10, 0, "SCANNED", 0x07);
     wait_for_signals();
   }
   if (action == "keys") return show_keys(display, terminal, adapter, argc > 2 ? std::atoi(argv[2]) : 1);
+  if (action == "graphics") {
+    pc::Keyboard keyboard;
+    keyboard.set_source(&terminal);
+    if (!keyboard.wait()) return HUNG_UP_STATUS;
+    display.finish();
+    return 0;
+  }
   if (action == "throw") throw std::runtime_error("probe");
   if (action == "exit") std::exit(4);
   no_core_file();

@@ -222,6 +222,32 @@ TEST(TerminalFrontendPty, F12WritesTheScreenAsAPng) {
   EXPECT_TRUE(named);
 }
 
+// The graphics screen: sixels where the terminal answers the device attributes query with 4,
+// else half blocks and the line naming the PNG.
+TEST(TerminalFrontendPty, TheGraphicsScreenIsSixelsOnlyWhereTheTerminalHasThem) {
+  const struct {
+    const char* reply;
+    bool sixel;
+  } cases[] = {{"\x1b[?62;4;22c", true}, {"\x1b[?62;22c", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    test::TempDir dir;
+    PtySession s({probe_path(), "graphics", dir.path().string()}, 30, 80);
+    ASSERT_TRUE(s.wait_for_output("\x1b[c", 0));
+    s.send(c.reply);
+    s.send("a");
+    EXPECT_EQ(s.wait_exit(), (ExitStatus{0, 0}));
+    // The last frame: by then the reply was read, however late it came.
+    const std::string last = s.output().substr(s.output().rfind("\x1b[H\x1b[2J"));
+    EXPECT_EQ(last.find("\x1bP") != std::string::npos, c.sixel);
+    EXPECT_EQ(last.find("\xE2\x96\x80") != std::string::npos, !c.sixel);
+    if (!c.sixel) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("screen-0001.png")));
+      EXPECT_NE(last.find("Exact picture: " + dir.file("screen-0001.png")), std::string::npos);
+    }
+  }
+}
+
 // A terminal window closed: with SIGHUP ignored the key wait ends; with the handler the process
 // ends with 129 and does not hang writing to a terminal that is gone.
 TEST(TerminalFrontendPty, HangUpEndsTheProgram) {
