@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/exec/terminal_session.h"
+
 extern char** environ;
 
 namespace runner {
@@ -23,16 +25,7 @@ bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // In the child: a session of its own on the terminal, default signal dispositions.
 [[noreturn]] void start_child(int slave_fd, const char* directory, char* const* argv, char* const* envp) {
-  setsid();
-  ioctl(slave_fd, TIOCSCTTY, 0);
-  dup2(slave_fd, STDIN_FILENO);
-  dup2(slave_fd, STDOUT_FILENO);
-  dup2(slave_fd, STDERR_FILENO);
-  if (slave_fd > STDERR_FILENO) close(slave_fd);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  pc::become_terminal_session(slave_fd);
   if (chdir(directory) != 0) _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);

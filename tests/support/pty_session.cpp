@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/exec/terminal_session.h"
+
 namespace test {
 
 namespace {
@@ -34,17 +36,7 @@ ExitStatus exit_status(int status) {
 
 // In the child: become a session leader on the terminal and run the program.
 [[noreturn]] void run_child(int slave_fd, char* const* argv) {
-  setsid();
-  ioctl(slave_fd, TIOCSCTTY, 0);
-  dup2(slave_fd, STDIN_FILENO);
-  dup2(slave_fd, STDOUT_FILENO);
-  dup2(slave_fd, STDERR_FILENO);
-  if (slave_fd > STDERR_FILENO) close(slave_fd);
-  // Start from the default dispositions and an empty mask, whatever the test runner set.
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  pc::become_terminal_session(slave_fd);  // whatever the test runner set
   execvp(argv[0], argv);
   _exit(127);
 }
