@@ -49,6 +49,7 @@ TEST(FormatNumber, DigitPositionsPointSignAndPercentForTooWide) {
       {"##", 99.6f, "%100"},  // rounding makes it too wide
       {"+##", 5.0f, " +5"},
       {"+##", -5.0f, " -5"},
+      {"+###", 0.0f, "  +0"},  // zero takes the plus sign
       {"##.#+", -2.5f, " 2.5-"},
       {"##.#+", 2.5f, " 2.5+"},
       {"Total: ### pages", 12.0f, "Total:  12 pages"},
