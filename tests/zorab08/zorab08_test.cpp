@@ -30,15 +30,14 @@ struct Outcome {
   size_t keys_left = 0;
 };
 
-// The identification (Ann, `printer_name`, tag 12), then `features`, each ended by [End]; with
+// The identification (Ann, ACME, tag 12), then `features`, each ended by [End]; with
 // `last_enable_empty` the entry is ended by [End] at once for the next number. Every script ends
 // with the break key, so that a program that asks for more than the dialogue gives stops there.
-Outcome run_zorab08(const std::vector<Feature>& features, bool last_enable_empty = true,
-                    const std::string& printer_name = "ACME") {
+Outcome run_zorab08(const std::vector<Feature>& features, bool last_enable_empty) {
   pc::VirtualPc vpc;
   pc::ScriptKeys& keys = vpc.keys();
   keys.type("x");
-  keys.type("Ann\r" + printer_name + "\r12\r");
+  keys.type("Ann\rACME\r12\r");
   for (const Feature& f : features) {
     keys.type(f.enable);
     keys.press(END);
@@ -61,17 +60,15 @@ Outcome run_zorab08(const std::vector<Feature>& features, bool last_enable_empty
 }
 
 // A page before its sample text: the header, the enlargement block in the printer's current mode.
-std::string page_top(const std::string& printer_name = "ACME") {
+std::string page_top() {
   const std::string ten_line_feeds = std::string(10, '\n') + "\r\n";
   return "\f\r\n" + TITLE +
          "\r\n\r\n"
-         "       Feature test for: [" +
-         printer_name +
-         "]\r\n"
+         "       Feature test for: [ACME]\r\n"
          "          Tag Number is: [ 12 ]\r\n"
          "              Author is: [Ann]\r\n" +
-         ten_line_feeds + INDENT + "Enlargement Sample\r\n\r\n" + INDENT + "WQmgaksi\r\n\r\n" + INDENT + printer_name +
-         "  [ 12 ]\r\n" + ten_line_feeds;
+         ten_line_feeds + INDENT + "Enlargement Sample\r\n\r\n" + INDENT + "WQmgaksi\r\n\r\n" + INDENT +
+         "ACME  [ 12 ]\r\n" + ten_line_feeds;
 }
 
 // Sample lines as written in the table below, each given its indent and line end; the last one,
