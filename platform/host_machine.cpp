@@ -1,12 +1,30 @@
 #include "platform/host_machine.h"
 
 #include "platform/devices/host_printer.h"
+#include "platform/disk/host_directory_file_system.h"
 #include "platform/exec/host_launcher.h"
+#include "platform/exec/host_program_kind.h"
 #include "platform/frontend/host_console.h"
 #include "platform/disk/configured_drives.h"
 #include "platform/machine_devices.h"
 
 namespace pc {
+
+namespace {
+
+// The suite's own files are beside the running program's executable, in the build tree as
+// installed; none when that directory cannot be opened.
+std::unique_ptr<DriveFileSystem> program_files() {
+  const std::string directory = own_executable_directory();
+  if (directory.empty()) return nullptr;
+  try {
+    return std::make_unique<HostDirectoryFileSystem>(directory);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
 // of the configuration, the real processor where it can run 16-bit code (or a reference
@@ -28,6 +46,7 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
     m.processor = host_processor(config.engine, config.processor, config.coprocessor);
   }
   m.launcher = host_program_launcher();
+  m.program_files = program_files();
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 
   HostConsole console =

@@ -61,6 +61,10 @@ struct Machine {
   Processor processor;
   // Drives A: to Z: (none where the letter names no drive).
   std::array<std::unique_ptr<DriveFileSystem>, 26> drives;
+  // The directory of the suite's own files (its programs and their data), behind no drive letter:
+  // a name without drive or directory finds a program there before the current directory and a
+  // data file there after it (dos_resolve_program_file). None: only the drives.
+  std::unique_ptr<DriveFileSystem> program_files;
   // Hard disks 1 and 2 of the fixed-disk BIOS (drives 80h, 81h); the second only with a first.
   std::array<std::unique_ptr<HardDisk>, 2> hard_disks;
   // Finds and runs the programs that DOS's load-and-execute starts. None: every start fails
@@ -113,6 +117,7 @@ class Pc : public InterruptSink {
   // Puts a disk into drive `number`, as a diskette is changed: what was there goes.
   void insert_drive(uint8_t number, std::unique_ptr<DriveFileSystem> drive) { machine_.drives.at(number) = std::move(drive); }
   DriveFileSystem* drive(uint8_t number) { return number < machine_.drives.size() ? machine_.drives[number].get() : nullptr; }
+  DriveFileSystem* program_files() { return machine_.program_files.get(); }
   DosState& dos() { return dos_; }
   int redirected_stdout_fd() const { return machine_.redirected_stdout_fd; }
   ResultsChannel* results() { return machine_.results.get(); }

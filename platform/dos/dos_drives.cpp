@@ -199,6 +199,14 @@ uint16_t dos_resolve_path(Pc& pc, std::string_view path, ResolvedPath& resolved)
   return 0;
 }
 
+bool dos_resolve_program_file(Pc& pc, std::string_view path, ResolvedPath& resolved) {
+  if (pc.program_files() == nullptr || path.find_first_of(":\\/") != std::string_view::npos) return false;
+  const std::optional<DosName> name = dos_name(path);
+  if (!name) return false;
+  resolved = {pc.dos().current_drive, pc.program_files(), {*name}};
+  return true;
+}
+
 void dos_drive_services(Pc& pc, Regs& r) {
   switch (r.ah()) {
     case 0x0E: return select_disk(pc, r);                   // select disk DL: AL = drives

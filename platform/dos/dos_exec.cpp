@@ -69,13 +69,23 @@ SplitName split_extension(std::string_view name) {
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+// A program named without drive or directory is first looked for beside the running program,
+// so that a parent starts its own companion wherever the user's current directory is.
+FoundProgram find_program(Pc& pc, const std::string& name) {
+  ResolvedPath path;
+  if (dos_resolve_program_file(pc, name, path)) {
+    FoundProgram beside = pc.launcher()->find(pc, path);
+    if (beside.error == 0) return beside;
+  }
+  if (const uint16_t error = dos_resolve_path(pc, name, path); error != 0) return {error, {}};
+  return pc.launcher()->find(pc, path);
+}
+
 void load_and_execute(Pc& pc, Regs& r) {
   Memory& m = pc.memory();
   const std::string name = m.read_string(FarPtr{r.ds, r.dx}, MAX_PATH_BYTES);
   if (name.empty() || pc.launcher() == nullptr) return dos_fail(r, dos_error::FILE_NOT_FOUND);
-  ResolvedPath path;
-  if (const uint16_t error = dos_resolve_path(pc, name, path); error != 0) return dos_fail(r, error);
-  const FoundProgram program = pc.launcher()->find(pc, path);
+  const FoundProgram program = find_program(pc, name);
   if (program.error != 0) return dos_fail(r, program.error);
 
   const ParameterBlock block = read_parameter_block(m, FarPtr{r.es, r.bx});

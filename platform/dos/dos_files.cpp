@@ -70,8 +70,18 @@ std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r) {
   }
   const auto mode = static_cast<OpenMode>(r.al() & ACCESS_MODE_MASK);
   std::unique_ptr<DriveFile> file;
-  const DosStatus status = dos_with_critical_errors(
-      pc, path.drive, false, [&] { return path.file_system->open(path.parts, mode, file); });
+  DosStatus status =
+      dos_with_critical_errors(pc, path.drive, false, [&] { return path.file_system->open(path.parts, mode, file); });
+  // A data file the current directory lacks is read from beside the program, as the suite's own
+  // text is installed there; the user's copy in the current directory comes first.
+  ResolvedPath beside;
+  if (status.error == dos_error::FILE_NOT_FOUND && mode == OpenMode::read &&
+      dos_resolve_program_file(pc, path_at(pc, r.ds, r.dx), beside) &&
+      beside.file_system->open(beside.parts, mode, file).ok()) {
+    status = {};
+    // No drive's path: deleting a file of the drive never closes this one.
+    path = {beside.drive, beside.file_system, {}};
+  }
   if (failed(r, status)) return std::nullopt;
   const std::optional<uint8_t> number = keep_open(pc, path, std::move(file));
   if (!number) dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);

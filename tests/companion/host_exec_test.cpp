@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "common/companion.h"
+#include "common/far_string.h"
 #include "platform/cpu/engines.h"
+#include "platform/disk/host_directory_file_system.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/exec/child_context.h"
 #include "platform/exec/host_program_kind.h"
@@ -37,6 +39,7 @@ pc::Machine host_test_machine(const std::string& suite_directory = BIN_DIR) {
   pc::Machine m = pc::host_machine(config, std::nullopt).machine;
   m.processor = {pc::interpreter_engine()};
   m.launcher = std::make_unique<pc::HostProgramLauncher>(suite_directory);
+  m.program_files = std::make_unique<pc::HostDirectoryFileSystem>(suite_directory);
   return m;
 }
 
@@ -161,9 +164,11 @@ TEST(HostProgramStart, TheDosEnvironmentHasThePathSettingAndNeverTheHostsPath) {
 }
 
 // The real ZORAB21A, a process of its own, writes into this process's PC memory: here with the
-// parent's stack above 8000h, so the segment travels as a negative number.
+// parent's stack above 8000h, so the segment travels as a negative number. The current directory
+// is an empty one: the companion is the one beside the suite's programs.
 TEST(HostProgramLauncher, TheCompanionProcessWritesIntoTheParentsMemory) {
-  test::WorkingDirectory cwd(BIN_DIR);
+  const test::TempDir empty;
+  test::WorkingDirectory cwd(empty.path());
   pc::Pc pc(host_test_machine());
   // The launcher hands the memory file on explicitly, whatever its close-on-exec flag says.
   fcntl(pc.memory().fd(), F_SETFD, FD_CLOEXEC);
@@ -193,6 +198,104 @@ TEST(HostProgramLauncher, TheCompanionProcessWritesIntoTheParentsMemory) {
   EXPECT_NE(outcome.result, 0xBEEF) << "the companion did not write the result word";
   EXPECT_LT(outcome.result, 6000) << "85 passes over the 128K NOPs in under a minute";
   EXPECT_EQ(outcome.free_after, outcome.free_before) << "the child's blocks are given back";
+}
+
+// DOS calls with a name in the program's stack: load and execute (with no command tail) and
+// open; the registers after them.
+pc::Regs call_with_name(pc::Pc& pc, uint16_t ax, const std::string& name) {
+  pc::StackFrame frame(pc, 160);
+  const pc::FarPtr base = frame.address();
+  const pc::FarPtr tail{base.segment, static_cast<uint16_t>(base.offset + 128)};
+  const pc::FarPtr block{base.segment, static_cast<uint16_t>(base.offset + 132)};
+  kw::write_far_string(pc.memory(), base, name);
+  pc.memory().write8(tail.linear(), 0);
+  pc.memory().write8(tail.linear() + 1, '\r');
+  pc.memory().write16(block.linear(), 0);
+  pc.memory().write_far(block.linear() + 2, tail);
+  pc::Regs r = pc.program_regs();
+  r.ax = ax;
+  r.ds = r.es = base.segment;
+  r.dx = base.offset;
+  r.bx = block.offset;
+  pc.interrupt(0x21, r);
+  return r;
+}
+
+// The text of a file opened by name for reading, or "error N" with DOS's error code.
+std::string read_by_name(pc::Pc& pc, const std::string& name, uint8_t mode = 0) {
+  const pc::Regs opened = call_with_name(pc, static_cast<uint16_t>(0x3D00 | mode), name);
+  if (opened.carry()) return "error " + std::to_string(opened.ax);
+  pc::StackFrame buffer(pc, 64);
+  pc::Regs r = pc.program_regs();
+  r.ax = 0x3F00;
+  r.bx = opened.ax;
+  r.cx = 64;
+  r.ds = buffer.address().segment;
+  r.dx = buffer.address().offset;
+  pc.interrupt(0x21, r);
+  const std::string text(reinterpret_cast<const char*>(pc.memory().at(buffer.linear())), r.carry() ? 0 : r.ax);
+  r = pc.program_regs();
+  r.ax = 0x3E00;
+  r.bx = opened.ax;
+  pc.interrupt(0x21, r);
+  return text;
+}
+
+// A name without drive or directory finds a program beside the running one before the current
+// directory's, so a parent always starts its own companion, and a data file there after the
+// current directory's, so the user's copy of a text comes first. A name with a drive or a
+// directory, and an open for writing, stay on the drive.
+TEST(ProgramFiles, ABareNameFindsProgramsBesideFirstAndDataAfterTheCurrentDirectory) {
+  const test::TempDir temp;
+  const std::filesystem::path suite = temp.path() / "suite";
+  const std::filesystem::path drive = temp.path() / "drive";
+  std::filesystem::create_directories(suite);
+  std::filesystem::create_directories(drive);
+  const auto file = [](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), 0755);
+  };
+  file(suite / "tool", "#!/bin/sh\nexit 3\n");
+  file(drive / "tool", "#!/bin/sh\nexit 4\n");
+  file(drive / "other", "#!/bin/sh\nexit 5\n");
+  file(suite / "TEXT.DAT", "beside");
+  file(drive / "TEXT.DAT", "user's");
+  file(suite / "ONLY.DAT", "only beside");
+  const struct {
+    const char* name;
+    int exit_code;  // -1: not started
+  } starts[] = {{"TOOL", 3}, {"TOOL.EXE", 3}, {"C:TOOL", 4}, {".\\TOOL", 4}, {"OTHER", 5}, {"ONLY.DAT", -1}};
+  const struct {
+    const char* name;
+    uint8_t mode;
+    const char* text;
+  } opens[] = {
+      {"TEXT.DAT", 0, "user's"},
+      {"ONLY.DAT", 0, "only beside"},
+      {"only.dat", 0, "only beside"},
+      {"C:ONLY.DAT", 0, "error 2"},
+      {"\\ONLY.DAT", 0, "error 2"},
+      {"ONLY.DAT", 2, "error 2"},
+      {"NONE.DAT", 0, "error 2"},
+  };
+  test::WorkingDirectory cwd(drive);
+  pc::Pc pc(host_test_machine(suite.string()));
+  pc.run(
+      [&](pc::Pc& pc, const pc::Arguments&) {
+        for (const auto& s : starts) {
+          SCOPED_TRACE(s.name);
+          const pc::Regs r = call_with_name(pc, 0x4B00, s.name);
+          EXPECT_EQ(r.carry(), s.exit_code < 0);
+          if (s.exit_code >= 0) {
+            EXPECT_EQ(pc.dos().last_exit_code, s.exit_code);
+          }
+        }
+        for (const auto& o : opens) {
+          EXPECT_EQ(read_by_name(pc, o.name, o.mode), o.text) << o.name << " mode " << +o.mode;
+        }
+        return 0;
+      },
+      {"PARENT.EXE"}, {});
 }
 
 // Variables of 1.2 MB in all, set for the length of a scope (one variable may hold at most 128K).

@@ -1,5 +1,5 @@
-// zorab21 on a real terminal: the companion is a process of its own, found in the directory the
-// program runs in.
+// zorab21 on a real terminal: the companion is a process of its own, found beside the program's
+// executable whatever the current directory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,8 +50,7 @@ int row_of(const TerminalRun& run, const std::string& text) {
   return -1;
 }
 
-TEST(Zorab21EndToEnd, FromItsOwnDirectoryTheCompanionRunsAndAllSixResultsShow) {
-  const TerminalRun run = run_in(BIN_DIR, {(BIN_DIR / "zorab21").string()});
+void expect_six_results(const TerminalRun& run) {
   ASSERT_TRUE(run.status) << run.text;
   EXPECT_EQ(*run.status, (test::ExitStatus{0, 0}));
   const int first = row_of(run, LABELS[0]);
@@ -62,9 +61,23 @@ TEST(Zorab21EndToEnd, FromItsOwnDirectoryTheCompanionRunsAndAllSixResultsShow) {
   EXPECT_TRUE(run.terminal_given_back);
 }
 
-TEST(Zorab21EndToEnd, FromAnotherDirectoryTheLoadFailureReplacesTheFirstResult) {
+// From its own directory and from any other (an empty one, as the installed suite is run), the
+// companion beside the executable runs.
+TEST(Zorab21EndToEnd, TheCompanionBesideTheProgramRunsFromAnyDirectory) {
   const test::TempDir empty;
-  const TerminalRun run = run_in(empty.path(), {(BIN_DIR / "zorab21").string()});
+  for (const std::filesystem::path& directory : {BIN_DIR, empty.path()}) {
+    SCOPED_TRACE(directory);
+    expect_six_results(run_in(directory, {(BIN_DIR / "zorab21").string()}));
+  }
+}
+
+// A copy of the program alone in a directory has no companion beside it, and none in the current
+// directory: the load failure replaces the first result.
+TEST(Zorab21EndToEnd, WithoutItsCompanionTheLoadFailureReplacesTheFirstResult) {
+  const test::TempDir alone;
+  std::filesystem::copy_file(BIN_DIR / "zorab21", alone.path() / "zorab21");
+  const test::TempDir elsewhere;
+  const TerminalRun run = run_in(elsewhere.path(), {(alone.path() / "zorab21").string()});
   ASSERT_TRUE(run.status) << run.text;
   EXPECT_EQ(*run.status, (test::ExitStatus{0, 0}));
   const int first = row_of(run, LABELS[0]);
