@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
+
+#include "kestrelwick_version.h"
 
 #include "platform/config.h"
 #include "platform/exec/child_context.h"
@@ -19,10 +22,15 @@ namespace pc {
 namespace {
 constexpr int PRINTER_FAILED_EXIT_STATUS = 3;  // 1 is the services' own failure, 2 the PC's
 
+std::string file_name(const char* path) {
+  std::string name = path;
+  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  return name;
+}
+
 // The program's name as DOS shows it: the file name of argv[0] in capitals.
 std::string program_name(const char* argv0) {
-  std::string name = argv0;
-  if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  std::string name = file_name(argv0);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
@@ -30,6 +38,12 @@ std::string program_name(const char* argv0) {
 }  // namespace
 
 int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind automatic_frontend) {
+  // Answered before the PC is built, so that neither a configuration nor a terminal is needed;
+  // a child is always started with its launch token, never with this.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts(kw_build::version_line(file_name(argv[0])).c_str());
+    return 0;
+  }
   try {
     PcConfig config = load_config();
     if (config.frontend == FrontendKind::automatic && automatic_frontend == FrontendKind::window &&

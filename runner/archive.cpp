@@ -23,7 +23,7 @@ int64_t as_int(const Value& v) { return v ? std::stoll(*v) : 0; }
 
 constexpr const char* RUN_COLUMNS =
     "r.id, r.uuid, r.started_at, r.finished_at, r.complete, r.engine, r.build, r.repeat_count, m.hostname, "
-    "m.cpu_model, m.cpu_mhz, m.memory_kb, m.kernel, m.disk";
+    "m.cpu_model, m.cpu_mhz, m.memory_kb, m.kernel, m.disk, r.version";
 
 }  // namespace
 
@@ -51,9 +51,13 @@ void Archive::make_schema() {
     db_->query("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const std::vector<Row> version = db_->query("SELECT version FROM schema_version");
     if (!version.empty()) {
-      if (as_int(version[0][0]) > SCHEMA_VERSION)
+      const int64_t found = as_int(version[0][0]);
+      if (found > SCHEMA_VERSION)
         throw ArchiveError("archive: schema version " + or_empty(version[0][0]) + " is newer than this program's " +
                            std::to_string(SCHEMA_VERSION));
+      if (found < 2) db_->query("ALTER TABLE runs ADD COLUMN version TEXT");
+      if (found < SCHEMA_VERSION)
+        db_->query("UPDATE schema_version SET version = CAST($1 AS INTEGER)", {std::to_string(SCHEMA_VERSION)});
       return;
     }
     db_->query("CREATE TABLE machines (id " + key +
@@ -63,7 +67,7 @@ void Archive::make_schema() {
     db_->query("CREATE TABLE runs (id " + key +
                ", uuid TEXT NOT NULL UNIQUE, machine_id BIGINT NOT NULL REFERENCES machines (id), "
                "started_at TEXT NOT NULL, finished_at TEXT, complete INTEGER NOT NULL, engine TEXT NOT NULL, "
-               "build TEXT NOT NULL, repeat_count INTEGER NOT NULL)");
+               "build TEXT NOT NULL, repeat_count INTEGER NOT NULL, version TEXT)");
     db_->query("CREATE TABLE measurements (id " + key +
                ", run_id BIGINT NOT NULL REFERENCES runs (id), test INTEGER NOT NULL, program TEXT NOT NULL, "
                "label TEXT NOT NULL, ordinal INTEGER NOT NULL, repetition INTEGER NOT NULL, hundredths BIGINT, "
@@ -93,10 +97,11 @@ int64_t Archive::insert_run(const Run& run) {
   const int64_t machine = machine_id(run.machine);
   return as_int(db_->query(
       "INSERT INTO runs (uuid, machine_id, started_at, finished_at, complete, engine, build, "
-      "repeat_count) VALUES ($1, CAST($2 AS BIGINT), $3, $4, CAST($5 AS INTEGER), $6, $7, "
-      "CAST($8 AS INTEGER)) RETURNING id",
+      "repeat_count, version) VALUES ($1, CAST($2 AS BIGINT), $3, $4, CAST($5 AS INTEGER), $6, $7, "
+      "CAST($8 AS INTEGER), $9) RETURNING id",
       {run.uuid, number(machine), run.started_at, run.finished_at.empty() ? std::nullopt : Value(run.finished_at),
-       run.complete ? "1" : "0", run.engine, run.build, std::to_string(run.repeat)})[0][0]);
+       run.complete ? "1" : "0", run.engine, run.build, std::to_string(run.repeat),
+       run.version.empty() ? std::nullopt : Value(run.version)})[0][0]);
 }
 
 void Archive::insert_program(int64_t run_id, const std::vector<Measurement>& measurements, const TestOutcome& outcome) {
@@ -155,6 +160,7 @@ Run Archive::run_from_row(const Row& row) {
                  as_number<uint64_t>(row[11]).value_or(0),
                  or_empty(row[12]),
                  or_empty(row[13])};
+  run.version = or_empty(row[14]);
   return run;
 }
 

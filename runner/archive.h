@@ -14,7 +14,8 @@
 
 namespace runner {
 
-inline constexpr int SCHEMA_VERSION = 1;
+// 1: the first; 2: a run's suite version (runs archived before it have none).
+inline constexpr int SCHEMA_VERSION = 2;
 
 struct MachineInfo {
   std::string hostname;
@@ -58,7 +59,8 @@ struct Run {
   std::string finished_at;  // empty while running
   bool complete = false;
   std::string engine;
-  std::string build;
+  std::string version;  // the suite's version, empty for a run archived without it
+  std::string build;    // the commit the programs were built from
   int repeat = 1;
   MachineInfo machine;
   std::vector<Measurement> measurements;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "kestrelwick_version.h"
 #include "runner/archive.h"
 #include "runner/menu.h"
 #include "runner/plot.h"
@@ -41,7 +42,8 @@ constexpr const char* OVERVIEW =
     "\n"
     "With no command on a terminal: the menu of the suite's programs.\n"
     "Every command takes --archive ADDRESS (an SQLite file or a postgresql:// URL; default the setting\n"
-    "'archive', else $XDG_DATA_HOME/kestrelwick/results.db) and --help.\n";
+    "'archive', else $XDG_DATA_HOME/kestrelwick/results.db) and --help.\n"
+    "kestrelwick --version prints the suite's version and build.\n";
 
 const std::map<std::string, std::string> HELP = {
     {"run",
@@ -167,7 +169,8 @@ int command_run(const Parsed& p) {
   plan.work_directory = std::filesystem::current_path().string();
   const char* engine = std::getenv("KESTRELWICK_PC_ENGINE");
   plan.engine = engine && *engine ? engine : "auto";
-  plan.build = KW_BUILD;
+  plan.version = std::string(kw_build::VERSION);
+  plan.build = std::string(kw_build::COMMIT);
   Archive archive = open_archive(p);
 
   struct sigaction action {};
@@ -306,6 +309,10 @@ int main(int argc, char** argv) {
   const std::string& command = all[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(OVERVIEW, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::puts(kw_build::version_line("kestrelwick").c_str());
     return 0;
   }
   const std::vector<std::string> rest(all.begin() + 1, all.end());

@@ -223,6 +223,7 @@ std::string export_runs(const std::vector<Run>& runs) {
                     {"finished_at", r.finished_at},
                     {"complete", r.complete},
                     {"engine", r.engine},
+                    {"version", r.version},
                     {"build", r.build},
                     {"repeat", r.repeat},
                     {"machine",
@@ -262,6 +263,7 @@ std::vector<Run> import_document(const std::string& document) {
       run.finished_at = r.value("finished_at", "");
       run.complete = r.at("complete").get<bool>();
       run.engine = r.value("engine", "");
+      run.version = r.value("version", "");
       run.build = r.value("build", "");
       run.repeat = r.value("repeat", 1);
       const json& m = r.at("machine");

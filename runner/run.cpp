@@ -100,6 +100,7 @@ RunOutcome execute_run(const RunPlan& plan, Archive& archive, const std::atomic<
   run.uuid = new_uuid();
   run.started_at = utc_now();
   run.engine = plan.engine;
+  run.version = plan.version;
   run.build = plan.build;
   run.repeat = plan.repeat;
   run.machine = this_machine(plan.work_directory);

@@ -21,6 +21,7 @@ struct RunPlan {
   std::string programs_directory;  // where the executables are
   std::string work_directory;      // the disk tests' drive C:
   std::string engine;
+  std::string version;
   std::string build;
 };
 

@@ -33,6 +33,7 @@ runner::Run sample_run(const std::string& host = "lab-1") {
   run.uuid = runner::new_uuid();
   run.started_at = "2026-12-20T10:00:00Z";
   run.engine = "native";
+  run.version = "1.2.3";
   run.build = "abc1234";
   run.repeat = 2;
   run.machine = {host, "Test CPU", 2400.5, 16'000'000, "Linux 6.18", "vda (Disk)"};
@@ -104,6 +105,8 @@ TEST_P(ArchiveTest, ARunIsKeptWithItsMachineAndMeasurementsUnderAVersionedSchema
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(loaded->complete);
   EXPECT_EQ(loaded->finished_at, "2026-12-20T10:05:00Z");
+  EXPECT_EQ(loaded->version, "1.2.3");
+  EXPECT_EQ(loaded->build, "abc1234");
   EXPECT_EQ(loaded->machine, run.machine);
   EXPECT_EQ(loaded->measurements, (std::vector{measurement(28, "8086/8088 Instruction Set:", 1, 100),
                                                measurement(28, "8086/8088 Instruction Set:", 2, 300)}));
@@ -157,6 +160,7 @@ TEST_P(ArchiveTest, ExportedRunsImportOnceIntoAnotherArchive) {
   EXPECT_EQ(imported.measurements, original.measurements);
   EXPECT_EQ(imported.outcomes, original.outcomes);
   EXPECT_EQ(imported.machine, original.machine);
+  EXPECT_EQ(imported.version, "1.2.3");
   EXPECT_FALSE(imported.complete);
   EXPECT_EQ(runner::export_runs({imported}), document);
 }
@@ -174,6 +178,26 @@ TEST_P(ArchiveTest, ARunIsFoundByItsNumberOrItsUuidsBeginningEvenOfDigits) {
   const std::optional<runner::Run> by_number = a.load(std::to_string(id));
   ASSERT_TRUE(by_number);
   EXPECT_EQ(by_number->uuid, run.uuid);
+}
+
+// An archive of the first schema, whose runs have no version, gains the column when opened; its
+// runs keep what they had and new runs record their version.
+TEST_P(ArchiveTest, AnArchiveOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns) {
+  const runner::Run old_run = sample_run();
+  archive().begin_run(old_run);
+  database()->query("ALTER TABLE runs DROP COLUMN version", {});
+  database()->query("UPDATE schema_version SET version = 1", {});
+
+  Archive a = archive();
+  EXPECT_EQ(database()->query("SELECT version FROM schema_version", {}),
+            std::vector<runner::Row>{{std::to_string(runner::SCHEMA_VERSION)}});
+  const std::optional<runner::Run> kept = a.load(old_run.uuid);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->version, "");
+  EXPECT_EQ(kept->build, "abc1234");
+  const runner::Run new_run = sample_run();
+  a.begin_run(new_run);
+  EXPECT_EQ(archive().load(new_run.uuid)->version, "1.2.3");
 }
 
 TEST_P(ArchiveTest, ASchemaNewerThanTheProgramIsRefused) {
