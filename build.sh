@@ -3,7 +3,10 @@
 #   ./build.sh run                       build, then run every timed test with kestrelwick and print the report
 #   ./build.sh run PROGRAM [ARGS...]     build, then run PROGRAM in this terminal
 #   ./build.sh test                      build, then run every test
+#   ./build.sh package                   build, then make the Debian package build/kestrelwick_*.deb
 set -euo pipefail
+# A program run here has the directory it was started from as its drive C:.
+start_directory=$PWD
 cd "$(dirname "$0")"
 
 # Debian packages the build needs; installed only when missing. The FAT image tests make their
@@ -14,6 +17,9 @@ cd "$(dirname "$0")"
 # and draws its charts with cairo.
 packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools bwbasic libsdl2-dev zlib1g-dev libpng-dev
   console-setup-linux xvfb xdotool libx11-dev libsqlite3-dev libpq-dev postgresql nlohmann-json3-dev libcairo2-dev)
+# The Debian package is made with dpkg-dev's dpkg-shlibdeps (which finds the libraries with file);
+# its manual pages are checked with groff.
+packages+=(dpkg-dev file groff-base)
 
 install_missing() {
   local missing=()
@@ -44,17 +50,21 @@ case "$command" in
     fi
     program=$1
     shift
-    # The programs' DOS current directory is the working directory: there a parent finds its
-    # companion (zorab21a, zorab29a).
-    cd build/bin
-    exec "./$program" "$@"
+    # A parent finds its companion (zorab21a, zorab29a) beside itself, whatever drive C: is.
+    bin=$PWD/build/bin
+    cd "$start_directory"
+    exec "$bin/$program" "$@"
     ;;
   test)
     build
     ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
     ;;
+  package)
+    build
+    cmake --build build --target package
+    ;;
   *)
-    echo "usage: ./build.sh run [PROGRAM [ARGS...]] | ./build.sh test" >&2
+    echo "usage: ./build.sh run [PROGRAM [ARGS...]] | ./build.sh test | ./build.sh package" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,15 @@ function(kw_program name)
   target_link_libraries(${exe}_run PUBLIC kw_common kw_platform)
   add_executable(${exe} main.cpp)
   target_link_libraries(${exe} PRIVATE ${exe}_run kw_host)
+  install(TARGETS ${exe} DESTINATION ${KW_PROGRAM_DIR})
+endfunction()
+
+# kw_program_file(FILE): a file a program reads beside itself (a text, a BASIC program), put into
+# build/bin/ and installed with the programs.
+function(kw_program_file file)
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${PROJECT_BINARY_DIR}/bin/${name} COPYONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/bin/${name} DESTINATION ${KW_PROGRAM_DIR})
 endfunction()
 
 # kw_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
