@@ -4,7 +4,9 @@
 // segment, runs it and waits for it to end. The finding and running are the machine's: on the
 // host a suite program is a real process that shares the PC's memory and any other host
 // executable an outside program that borrows the terminal, on the virtual PC an entry of a table
-// that runs in-process. EXEC takes the name exactly as given; a search along PATH is the caller's.
+// that runs in-process. EXEC takes the name as given, except that a name without drive or
+// directory is first looked for beside the running program (dos_resolve_program_file), where a
+// parent's companion is; a search along PATH is the caller's.
 #pragma once
 
 #include <cstdint>
