@@ -90,16 +90,20 @@ uint32_t number(const std::string& setting, const std::string& value, uint32_t m
   return n;
 }
 
+constexpr Choice<PaperKind> PAPERS[] = {{"letter", PaperKind::letter}, {"a4", PaperKind::a4}};
+
 void set_printer(PcConfig& config, const std::string& setting, const std::string& value) {
-  for (const char* kind : {"file:", "device:", "command:"}) {
+  for (const char* kind : {"file:", "device:", "command:", "pdf:", "png:"}) {
     if (value.rfind(kind, 0) != 0) continue;
     const std::string target = trim(std::string_view(value).substr(std::strlen(kind)));
-    if (target.empty())
-      throw refusal(setting, std::string("wants a ") + (kind[0] == 'c' ? "command" : "path") + " after " + kind, value);
+    if (target.empty()) {
+      const char* wants = kind[0] == 'c' ? "command" : std::strcmp(kind, "png:") == 0 ? "directory" : "path";
+      throw refusal(setting, std::string("wants a ") + wants + " after " + kind, value);
+    }
     config.printer = kind + target;
     return;
   }
-  throw refusal(setting, "is file:PATH, device:PATH or command:COMMAND", value);
+  throw refusal(setting, "is file:PATH, device:PATH, command:COMMAND, pdf:PATH or png:DIR", value);
 }
 
 // "dir:PATH", "image:PATH", "image:PATH,readonly", "device:PATH" or "none".
@@ -196,6 +200,7 @@ constexpr Setting SETTINGS[] = {
     {"coprocessor",
      [](PcConfig& c, const std::string& s, const std::string& v) { c.coprocessor = choice(s, v, COPROCESSORS); }},
     {"printer", set_printer},
+    {"paper", [](PcConfig& c, const std::string& s, const std::string& v) { c.paper = choice(s, v, PAPERS); }},
     {"ems_kb",
      [](PcConfig& c, const std::string& s, const std::string& v) {
        c.ems_kb =

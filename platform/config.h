@@ -21,6 +21,7 @@
 #include "platform/devices/ems_board.h"
 #include "platform/devices/extended_memory.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/printer/paper.h"
 
 namespace pc {
 
@@ -57,7 +58,8 @@ struct PcConfig {
   std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's
   std::optional<CoprocessorModel> coprocessor;  // a model on the interpreter; none: the host's
   std::optional<TimedMachine> machine;          // a reference machine with cycle timing; none: the host
-  std::string printer = "file:lpt1.prn";        // file:PATH, device:PATH or command:COMMAND
+  std::string printer = "file:lpt1.prn";        // file:PATH, device:PATH, command:COMMAND, pdf:PATH or png:DIR
+  PaperKind paper = PaperKind::letter;          // the sheets of the PC's own printer (pdf:, png:)
   uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager
   uint32_t ems_pages_in_use = 0;                // pages other programs already hold
   uint32_t extended_kb = DEFAULT_EXTENDED_KB;   // above 1 MB; 0: none

@@ -1,12 +1,12 @@
 #include "platform/host_machine.h"
 
-#include "platform/devices/host_printer.h"
 #include "platform/disk/host_directory_file_system.h"
 #include "platform/exec/host_launcher.h"
 #include "platform/exec/host_program_kind.h"
 #include "platform/frontend/host_console.h"
 #include "platform/disk/configured_drives.h"
 #include "platform/machine_devices.h"
+#include "platform/printer/page_printer.h"
 
 namespace pc {
 
@@ -35,7 +35,7 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>(),
                                     std::make_unique<HostClock>(), host_hard_disk);
   Machine& m = host.machine;
-  m.printer = host_printer(config.printer);
+  m.printer = configured_printer(config.printer, config.paper);
   if (config.machine) {
     ReferenceMachine reference =
         reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none));
