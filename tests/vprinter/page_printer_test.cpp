@@ -11,7 +11,9 @@
 #include <regex>
 
 #include "platform/config.h"
+#include "platform/cpu/engines.h"
 #include "platform/frontend/cp437.h"
+#include "platform/host_machine.h"
 #include "platform/printer/page_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vprinter/laid_out_text.h"
@@ -188,6 +190,35 @@ TEST(PagePrinter, TheFontHasAGlyphForEveryCharacterOfThePcSet) {
   cairo_scaled_font_destroy(font);
   cairo_font_options_destroy(options);
   cairo_font_face_destroy(face);
+}
+
+// The host PC of a configuration with pdf:PATH and A4 prints through INT 17h onto A4 sheets.
+TEST(PagePrinter, TheHostPcPrintsOnTheConfiguredPrinterAndPaper) {
+  const test::TempDir dir;
+  PcConfig config;
+  config.frontend = FrontendKind::none;
+  apply_setting(config, "printer", "pdf:" + dir.file("lpt1.pdf"));
+  apply_setting(config, "paper", "a4");
+  apply_setting(config, "hard_disk_1", "none");
+  Machine machine = host_machine(config, std::nullopt).machine;
+  machine.processor.engine = interpreter_engine();
+  Pc pc(std::move(machine));
+  pc.run(
+      [](Pc& pc, const Arguments&) {
+        for (const char c : std::string("Sent through INT 17h\r\n")) {
+          Regs r = pc.program_regs();
+          r.set_ah(0x00);
+          r.set_al(static_cast<uint8_t>(c));
+          r.dx = 0;
+          pc.interrupt(0x17, r);
+          EXPECT_EQ(r.ah(), printer_status::READY);
+        }
+        return 0;
+      },
+      {"TEST"}, {});
+  EXPECT_EQ(pc.printer().finish(), "");
+  EXPECT_EQ(pdf_text(dir.file("lpt1.pdf")), "Sent through INT 17h\n\f");
+  EXPECT_NE(output_of("pdfinfo '" + dir.file("lpt1.pdf") + "'").find("(A4)"), std::string::npos);
 }
 
 TEST(PagePrinter, TheSettingsNameAPdfOrAPngDirectoryAndThePaper) {
