@@ -195,6 +195,7 @@ void DotMatrixInterpreter::new_sheet() {
 }
 
 void DotMatrixInterpreter::reset() {
+  sequence_.clear();  // a sequence the reset cut short is dropped with the rest of the printer's state
   style_ = {};
   wide_continuous_ = false;
   wide_one_line_ = false;
