@@ -1,7 +1,7 @@
 // The PC's own printer against cairo drawing the same text without interpreting it, in the same
 // run: a printout interpreted and its sheets rendered as one PDF in memory, against the same
 // runs of text put where the printer put them with one cairo_show_text each, in one face, into
-// a PDF in memory; the same for PNG pages. The printout is the file named on the command line
+// a PDF in memory; the same for grayscale PNG pages. The printout is the file named on the command line
 // (zorab08's real printout), else a built-in one of its shape: three sheets of a header, the
 // sample lines and 16 lines of features whose ESC sequences switch the mode mid-line.
 // Rounds alternate; medians of ROUNDS.
@@ -16,6 +16,7 @@
 #include "bench/bench_timing.h"
 #include "platform/frontend/cp437.h"
 #include "platform/printer/dot_matrix.h"
+#include "platform/printer/gray_png.h"
 #include "platform/printer/page_renderer.h"
 #include "platform/printer/unknown_codes_note.h"
 
@@ -153,20 +154,20 @@ size_t bare_pdf(const std::vector<std::vector<BareLine>>& sheets, const pc::Pape
   return pdf.size();
 }
 
+// The same PNG path as the printer's: the ink as an alpha mask, encoded as a grayscale PNG.
 size_t bare_png(const std::vector<BareLine>& lines, const pc::Paper& paper) {
   const double scale = pc::PNG_DOTS_AN_INCH / 72;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(paper.width_pt * scale + 0.5),
-                                 static_cast<int>(paper.length_pt * scale + 0.5));
+  const int width = static_cast<int>(paper.width_pt * scale + 0.5);
+  const int height = static_cast<int>(paper.length_pt * scale + 0.5);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
   cairo_scale(cr, scale, scale);
-  cairo_set_source_rgb(cr, 0, 0, 0);
   draw_bare(cr, lines);
   cairo_destroy(cr);
+  cairo_surface_flush(surface);
   std::string png;
-  cairo_surface_write_to_png_stream(surface, append, &png);
+  pc::encode_gray_png(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), width, height,
+                      png);
   cairo_surface_destroy(surface);
   return png.size();
 }

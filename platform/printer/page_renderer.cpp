@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/frontend/cp437.h"
+#include "platform/printer/gray_png.h"
 
 namespace pc {
 
@@ -155,20 +156,23 @@ bool render_pdf(const std::vector<Page>& pages, const Paper& paper, std::string&
 bool render_png(const Page& page, const Paper& paper, std::string& png, std::string& error) {
   png.clear();
   const double scale = PNG_DOTS_AN_INCH / POINTS_AN_INCH;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(paper.width_pt * scale)),
-                                 static_cast<int>(std::lround(paper.length_pt * scale)));
+  const int width = static_cast<int>(std::lround(paper.width_pt * scale));
+  const int height = static_cast<int>(std::lround(paper.length_pt * scale));
+  // The ink alone: an alpha mask that becomes black on white in the PNG.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
   cairo_scale(cr, scale, scale);
   PageRenderer().draw(cr, page);
   cairo_destroy(cr);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, append_to_string, &png);
+  cairo_surface_flush(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  const bool encoded =
+      status == CAIRO_STATUS_SUCCESS && encode_gray_png(cairo_image_surface_get_data(surface),
+                                                        cairo_image_surface_get_stride(surface), width, height, png);
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  error = std::string("cairo cannot make the PNG: ") + cairo_status_to_string(status);
+  if (encoded) return true;
+  error = status != CAIRO_STATUS_SUCCESS ? std::string("cairo cannot draw the PNG: ") + cairo_status_to_string(status)
+                                         : "libpng cannot encode the PNG";
   return false;
 }
 

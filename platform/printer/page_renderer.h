@@ -41,7 +41,7 @@ class PageRenderer {
 
 // The sheets as one PDF document; false with the reason in `error` when cairo fails.
 bool render_pdf(const std::vector<Page>& pages, const Paper& paper, std::string& pdf, std::string& error);
-// One sheet as a PNG picture at PNG_DOTS_AN_INCH, on white.
+// One sheet as a grayscale PNG at PNG_DOTS_AN_INCH, black on white.
 bool render_png(const Page& page, const Paper& paper, std::string& png, std::string& error);
 
 }  // namespace pc
