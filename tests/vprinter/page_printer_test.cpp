@@ -113,7 +113,7 @@ TEST(PagePrinter, A4SheetsAndTheNoteOfUnknownCodesAfterTheLastSheet) {
             "VT 0B 1 2\n\f");
 }
 
-// One PNG a sheet at 150 dots an inch, black on white; the directory is made when missing.
+// One grayscale PNG a sheet at 150 dots an inch, black on white; the directory is made when missing.
 TEST(PagePrinter, WritesAPngASheet) {
   const test::TempDir dir;
   const std::string pages = dir.file("pages");
@@ -121,6 +121,10 @@ TEST(PagePrinter, WritesAPngASheet) {
   ASSERT_TRUE(std::filesystem::exists(pages + "/page-0001.png"));
   ASSERT_TRUE(std::filesystem::exists(pages + "/page-0002.png"));
   EXPECT_FALSE(std::filesystem::exists(pages + "/page-0003.png"));
+  std::ifstream file(pages + "/page-0001.png", std::ios::binary);
+  std::string header(26, '\0');
+  file.read(header.data(), 26);
+  EXPECT_EQ(header.substr(24, 2), std::string("\x08\x00", 2));  // IHDR: 8 bits of gray a pixel
   cairo_surface_t* png = cairo_image_surface_create_from_png((pages + "/page-0001.png").c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png), 1275);
