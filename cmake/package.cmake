@@ -42,8 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not libraries, so dpkg-shlibdeps cannot know them: the window's 8x8 console font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-setup-linux")
+# Not libraries, so dpkg-shlibdeps cannot know them: the window's 8x8 console font and the
+# monospace face the virtual printer draws its pages in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-setup-linux, fonts-dejavu-core")
 # Test 12 starts a BASIC interpreter the user names; this one runs ZORAB12.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bwbasic")
 set(CPACK_STRIP_FILES ON)

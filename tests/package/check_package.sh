@@ -40,7 +40,7 @@ link=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kestrelwick" { print $1, $8 }'
 # made by hand would name none; the console font is listed by hand, as no library names it.
 depends=$(dpkg-deb -f "$deb" Depends)
 for wanted in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
-  'zlib1g' 'console-setup-linux'; do
+  'zlib1g' 'console-setup-linux' 'fonts-dejavu-core'; do
   case ", $depends," in
     *", $wanted"*) ;;
     *) fail "Depends lacks $wanted: $depends" ;;
