@@ -12,6 +12,10 @@
 //   DMA cycle.
 // - The 8 MHz AT's technical reference: the 80286 at 8 MHz with one wait state on every memory bus
 //   cycle (3 clocks for a 2-byte bus cycle instead of 2), refresh every 15.1 µs.
+// - The 80286's bus (the 80286 hardware reference manual): a word at an odd address takes two bus
+//   cycles, one for each byte, and code is fetched as words at even addresses, so the first fetch
+//   at an odd jump target brings one byte. The published clocks assume aligned words and leave
+//   instruction alignment out; the interpreter adds both on the AT (`odd_word_clocks`).
 // Two figures are not in those tables and were set against the reference machines' times: how
 // much of a jump target's fetch falls within the jump's published time (`transfer_fetched_half`),
 // and the bus clocks a refresh takes beyond its DMA cycle.

@@ -358,6 +358,7 @@ class InterpreterCore {
     uint8_t opcode;
     bool repeated;   // a REP prefix
     bool cacheable;  // the same for every run of the same first four bytes
+    uint8_t odd_element;  // clocks that odd addresses add to each string element
     const FormTiming* form;
   };
   // The instructions last timed at each address (by its low bits), known by their linear address
@@ -371,6 +372,7 @@ class InterpreterCore {
   static constexpr uint32_t TIMING_CACHE_ENTRIES = 1024;
   void run_timed();
   PendingCost pending_cost(const MachineTiming& t) const;
+  uint8_t odd_string_words(const MachineTiming& t, uint8_t op, const FormTiming* form) const;
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const;
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, int segment_override, unsigned& segment) const;
   [[gnu::always_inline]] inline void account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
@@ -441,6 +443,7 @@ class InterpreterCore {
   // REP's time is seen by the interrupt source while it runs.
   const FormTiming* timed_form_ = nullptr;
   uint16_t timed_cx_ = 0;
+  uint8_t timed_odd_element_ = 0;
 
   // The prefetch queue's copy of the code segment, used only while it holds bytes that have
   // been overwritten in memory since they were fetched (`stale_`).

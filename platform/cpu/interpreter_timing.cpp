@@ -90,6 +90,20 @@ uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, i
   return offset;
 }
 
+// The clocks that odd addresses add to one element of a word string instruction on a 16-bit bus:
+// each word at an odd address takes a second bus cycle. The source is read at SI (MOVS, CMPS,
+// LODS, OUTS), the destination at DI (MOVS, CMPS, STOS, SCAS, INS); both step by 2, so what is
+// odd for the first element stays odd for the rest of a REP.
+uint8_t InterpreterCore::odd_string_words(const MachineTiming& t, uint8_t op, const FormTiming* form) const {
+  if (form->kind != TimingKind::string || !form->word || t.odd_word_clocks == 0) return 0;
+  const unsigned kind = op & 0xFE;
+  const bool reads_source = kind == 0xA4 || kind == 0xA6 || kind == 0xAC || kind == 0x6E;
+  const bool uses_destination = kind == 0xA4 || kind == 0xA6 || kind == 0xAA || kind == 0xAE || kind == 0x6C;
+  const unsigned odd =
+      unsigned{reads_source && (reg_[SI] & 1) != 0} + unsigned{uses_destination && (reg_[DI] & 1) != 0};
+  return static_cast<uint8_t>(odd * t.odd_word_clocks);
+}
+
 InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& t) const {
   uint16_t ip = ip_;
   unsigned prefixes = 0;
@@ -131,6 +145,10 @@ InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& 
   } else {
     clocks += form->clocks;
     bus = form->bus_clocks;
+    if (t.odd_word_clocks != 0 && (op == 0xA1 || op == 0xA3) && (code_[ip] & 1) != 0) {  // MOV AX, [addr] and back
+      clocks += t.odd_word_clocks;
+      bus += t.odd_word_clocks;
+    }
   }
   switch (form->kind) {
     case TimingKind::shift_count: {
@@ -175,8 +193,14 @@ InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& 
       break;
     default: break;
   }
-  const bool data_dependent =
-      form->kind == TimingKind::shift_count || form->kind == TimingKind::multiply || form->kind == TimingKind::divide;
+  const uint8_t odd_element = odd_string_words(t, op, form);
+  if (!repeated) {
+    clocks += odd_element;
+    bus += odd_element;
+  }
+  const bool data_dependent = form->kind == TimingKind::shift_count || form->kind == TimingKind::multiply ||
+                              form->kind == TimingKind::divide ||
+                              (form->kind == TimingKind::string && form->word && t.odd_word_clocks != 0);
   return PendingCost{clocks,
                      prefix_clocks + form->alternate,
                      static_cast<uint16_t>(bus),
@@ -185,6 +209,7 @@ InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& 
                      op,
                      repeated,
                      prefixes <= 2 && !data_dependent,
+                     odd_element,
                      form};
 }
 
@@ -206,8 +231,8 @@ inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& 
     case TimingKind::string:
       if (cost.repeated) {
         const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-        clocks = cost.not_taken + cost.form->per_element * elements;
-        bus = cost.form->per_element_bus_clocks * elements;
+        clocks = cost.not_taken + (cost.form->per_element + cost.odd_element) * elements;
+        bus = (cost.form->per_element_bus_clocks + cost.odd_element) * elements;
       }
       break;
     case TimingKind::escape:
@@ -242,7 +267,14 @@ inline void InterpreterCore::charge(const MachineTiming& t, uint32_t length, uin
   const int64_t capacity = int64_t{t.queue_bytes} * t.half_clocks_per_byte;
   const int64_t run = 2 * int64_t{clocks};
   fetched_half_ += wait - needed + std::max<int64_t>(0, run - 2 * int64_t{bus_clocks});
-  fetched_half_ = refetch ? t.transfer_fetched_half : std::min(fetched_half_, capacity);
+  if (refetch) {
+    // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
+    // brings one byte of the instruction, not two.
+    const bool odd_target = t.odd_word_clocks != 0 && (ip_ & 1) != 0;
+    fetched_half_ = t.transfer_fetched_half - (odd_target ? t.half_clocks_per_byte : 0);
+  } else {
+    fetched_half_ = std::min(fetched_half_, capacity);
+  }
   half_cycles_ += static_cast<uint64_t>(wait + run);
   if (half_cycles_ >= next_refresh_half_ && t.refresh_period_clocks != 0) [[unlikely]]
     take_refresh(t);
@@ -261,7 +293,7 @@ void InterpreterCore::take_refresh(const MachineTiming& t) {
 void InterpreterCore::charge_string_so_far() {
   if (timed_form_ == nullptr || timed_form_->kind != TimingKind::string) return;
   const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-  half_cycles_ += 2 * uint64_t{timed_form_->per_element} * elements;
+  half_cycles_ += 2 * (uint64_t{timed_form_->per_element} + timed_odd_element_) * elements;
   timed_cx_ = reg_[CX];
 }
 
@@ -295,6 +327,7 @@ void InterpreterCore::run_timed() {
     }
     timed_cx_ = reg_[CX];
     timed_form_ = cost.form;
+    timed_odd_element_ = cost.odd_element;
     execute();
     account(t, cost, start_ip, start_cs);
   }

@@ -50,6 +50,7 @@ struct FormCase {
   uint16_t ax, bx, cx;
   uint16_t pc_clocks;  // the 8088's table (8086 figures + 4 per word transfer) + EA
   uint16_t at_clocks;  // the 80286's table + 1 per memory transfer (the AT's wait state)
+  uint16_t si = 0x100, di = 0x200;
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
@@ -76,6 +77,14 @@ const FormCase FORMS[] = {
     {"REP MOVSW, 4 elements", {0xF3, 0xA5}, 0, 0, 4, 2 + 9 + 4 * (17 + 8), 5 + 4 * (4 + 2)},
     {"REP LODSB with CX = 0", {0xF3, 0xAC}, 0, 0, 0, 2 + 9, 5},
     {"LODSW alone", {0xAD}, 0, 0, 0, 12 + 4, 5 + 1},
+    // A word at an odd address takes the AT's 16-bit bus two cycles of 3 clocks; the 8088 makes
+    // every word in two byte cycles anyway.
+    {"MOV AX, [BX+1]: an odd word", {0x8B, 0x47, 0x01}, 0, 0, 0, 8 + 9 + 4, 5 + 1 + 3},
+    {"MOV AX, [1235h]: an odd direct address", {0xA1, 0x35, 0x12}, 0, 0, 0, 10 + 4, 5 + 1 + 3},
+    {"STOSW to an odd address", {0xAB}, 0, 0, 0, 11 + 4, 3 + 1 + 3, 0x100, 0x201},
+    {"REP MOVSW, 4 odd words", {0xF3, 0xA5}, 0, 0, 4, 2 + 9 + 4 * 25, 5 + 4 * (4 + 2 + 2 * 3), 0x101, 0x201},
+    {"REP CMPSW, 4 elements, SI odd", {0xF3, 0xA7}, 0, 0, 4, 2 + 9 + 4 * 30, 5 + 4 * (9 + 2 + 3), 0x101, 0x200},
+    {"REP SCASW, 4: SI odd, not read", {0xF3, 0xAF}, 0, 0, 4, 2 + 9 + 4 * 19, 5 + 4 * (8 + 1), 0x101, 0x200},
 };
 
 class Forms : public testing::TestWithParam<FormCase> {};
@@ -88,8 +97,8 @@ TEST_P(Forms, CostTheirPublishedClocks) {
   r.ax = c.ax;
   r.bx = c.bx;
   r.cx = c.cx;
-  r.si = 0x100;
-  r.di = 0x200;
+  r.si = c.si;
+  r.di = c.di;
   for (const auto& [machine, expected] :
        {std::pair{TimedMachine::pc_4_77, c.pc_clocks}, std::pair{TimedMachine::at_8, c.at_clocks}}) {
     TimedMachineFixture f(machine);
@@ -131,6 +140,19 @@ TEST(Timing, ATakenJumpRefetches) {
     // The multiply after the jump waits for its two bytes less what the jump left fetched.
     const int64_t refetch_half = std::max<int64_t>(0, 2 * t.half_clocks_per_byte - t.transfer_fetched_half);
     EXPECT_EQ(f.cycles(code, taken) - not_taken, taken_clocks - not_taken_clocks + refetch_half / 2) << t.name;
+  }
+}
+
+// A jump to an odd address: the AT's bus fetches the word that holds the target's first byte, so
+// its first bus cycle brings one byte of the instruction, not two; the 8088's bus fetches bytes.
+TEST(Timing, AnOddJumpTargetCostsTheATOneByteOfFetch) {
+  const std::vector<uint8_t> even_targets = FILL_QUEUE + std::vector<uint8_t>{0xEB, 0x00, 0xEB, 0x00} + FILL_QUEUE;
+  // JMP $+3 over a NOP to offset 5, JMP $+4 over two NOPs to offset 9.
+  const std::vector<uint8_t> odd_targets =
+      FILL_QUEUE + std::vector<uint8_t>{0xEB, 0x01, 0x90, 0xEB, 0x02, 0x90, 0x90} + FILL_QUEUE;
+  for (const auto& [machine, extra] : {std::pair{TimedMachine::pc_4_77, 0}, std::pair{TimedMachine::at_8, 3}}) {
+    TimedMachineFixture f(machine);
+    EXPECT_EQ(int64_t(f.cycles(odd_targets)) - int64_t(f.cycles(even_targets)), extra) << machine_timing(machine).name;
   }
 }
 
