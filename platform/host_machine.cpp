@@ -32,19 +32,18 @@ std::unique_ptr<DriveFileSystem> program_files() {
 // draws them.
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
-  host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>(),
-                                    std::make_unique<HostClock>(), host_hard_disk);
+  // The clock goes in with the devices: an image drive stamps its files from the clock it is given.
+  std::optional<ReferenceMachine> reference;
+  if (config.machine) {
+    reference = reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none));
+  }
+  std::unique_ptr<Clock> clock = reference ? std::move(reference->clock) : std::make_unique<HostClock>();
+  host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>(), std::move(clock),
+                                    host_hard_disk);
   Machine& m = host.machine;
   m.printer = configured_printer(config.printer, config.paper);
-  if (config.machine) {
-    ReferenceMachine reference =
-        reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none));
-    m.clock = std::move(reference.clock);
-    m.processor = std::move(reference.processor);
-  } else {
-    m.clock = std::make_unique<HostClock>();
-    m.processor = host_processor(config.engine, config.processor, config.coprocessor);
-  }
+  m.processor =
+      reference ? std::move(reference->processor) : host_processor(config.engine, config.processor, config.coprocessor);
   m.launcher = host_program_launcher();
   m.program_files = program_files();
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program

@@ -5,7 +5,9 @@
 #include "platform/bios/service_stubs.h"
 #include "platform/config.h"
 #include "platform/cpu/engines.h"
+#include "platform/host_machine.h"
 #include "platform/memory.h"
+#include "tests/support/disk_images.h"
 #include "tests/support/recording_sink.h"
 
 namespace pc {
@@ -105,6 +107,26 @@ TEST(ReferenceMachine, TicksAndClockRunOnTheModelledCycles) {
     // Within the clock's hundredth and the tick polled up to 256 instructions late.
     EXPECT_NEAR(memory.read16(Memory::linear(CODE, TICKS)), cycles / cycles_per_timer_tick(timing), 1.0) << timing.name;
     EXPECT_TRUE(machine.clock->last_interval_modelled()) << timing.name;
+  }
+}
+
+// An image drive stamps the files it writes from the host PC's own clock, which DOS's "set date"
+// moves, with or without a reference machine's clock.
+TEST(ReferenceMachineSetting, ImageDrivesStampFilesFromThePcsClock) {
+  for (const char* machine : {"", "at-8"}) {
+    const ::test::FatImage image("360");
+    PcConfig config = configured({{"frontend", "none"}});
+    apply_setting(config, "drive_d", "image:" + image.image().string());
+    if (*machine != 0) apply_setting(config, "machine", machine);
+    {
+      Machine m = host_machine(config, std::nullopt).machine;
+      ASSERT_TRUE(m.clock->set_date(DosDate{1985, 3, 4}));
+      std::unique_ptr<DriveFile> file;
+      ASSERT_TRUE(m.drives[3]->create(::test::dos_parts("\\STAMPED.TXT"), 0, file).ok());
+      ASSERT_TRUE(file->close().ok());
+    }
+    const std::string listing = image.mtools("mdir", "::STAMPED.TXT").output;
+    EXPECT_NE(listing.find("1985"), std::string::npos) << machine << ": " << listing;
   }
 }
 
