@@ -69,14 +69,16 @@ CpuModel reference_processor(TimedMachine machine) {
   return machine == TimedMachine::pc_4_77 ? CpuModel::i8088 : CpuModel::i80286;
 }
 
-ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor) {
-  auto time = std::make_shared<ModelledTime>(machine_timing(machine).clock_hz);
+ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor,
+                                   std::optional<MachineTimeSource> outside) {
+  auto time = std::make_shared<ModelledTime>(machine_timing(machine).clock_hz,
+                                             outside ? outside->now_us : std::function<int64_t()>{});
   ProcessorModels models{reference_processor(machine), std::nullopt, std::nullopt, machine, time};
   if (coprocessor == CoprocessorModel::i8087) models.coprocessor = X87ModelOptions{.type = X87Type::i8087};
   if (coprocessor == CoprocessorModel::i80287) models.coprocessor = X87ModelOptions{.type = X87Type::i80287};
   if (coprocessor == CoprocessorModel::i80387) models.coprocessor = X87ModelOptions{.type = X87Type::i80387};
   return {{modelled_engine(models), coprocessor != CoprocessorModel::none},
-          std::make_unique<ModelledClock>(time, host_local_time_us())};
+          std::make_unique<ModelledClock>(time, outside ? outside->start_us : host_local_time_us())};
 }
 
 Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,

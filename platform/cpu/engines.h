@@ -1,6 +1,7 @@
 // The processor engines a PC can be built with, and the host PC's choice among them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,12 +35,18 @@ Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,
 // A reference machine: the interpreter as its processor with cycle timing (the 8088 of the
 // 4.77 MHz PC, the 80286 of the 8 MHz AT), the coprocessor in its socket (`none` or the one made
 // for the processor), and its DOS clock, which runs on the modelled cycles from the host's local
-// time at power-on.
+// time at power-on, and outside the processor on the host's steady clock. `outside` replaces both
+// host clocks (the virtual PC's clock that a test moves).
 struct ReferenceMachine {
   Processor processor;
   std::unique_ptr<Clock> clock;
 };
-ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor);
+struct MachineTimeSource {
+  std::function<int64_t()> now_us;  // a monotonic time, for the time outside the processor
+  int64_t start_us;                 // local time at power-on
+};
+ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor,
+                                   std::optional<MachineTimeSource> outside = std::nullopt);
 // The processor of a reference machine.
 CpuModel reference_processor(TimedMachine machine);
 

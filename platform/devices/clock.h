@@ -144,6 +144,8 @@ class VirtualClock : public Clock {
   VirtualClock();
   void set(DosDate d, DosTime t);
   void advance_us(int64_t us) { now_us_ += us; }
+  // Where it stands, without taking a reading (no step).
+  int64_t current_us() const { return now_us_; }
   void set_step_per_reading_us(int64_t us) { step_us_ = us; }
   // Called at every reading, before the time is taken: a test sees what the machine had done by
   // each reading (the work between a stopwatch's start and stop, for instance).

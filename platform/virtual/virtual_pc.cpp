@@ -22,12 +22,24 @@ constexpr DiskGeometry VIRTUAL_HARD_DISK{615, 4, 17};
 }  // namespace
 
 // What is in the virtual PC: a clock that stands still, scripted keys, a printer that keeps its
-// bytes, the interpreter, and the programs of a table run in-process.
+// bytes, the interpreter, and the programs of a table run in-process. On a reference machine the
+// PC's clock is the machine's, on its processor's cycles, started from the virtual clock, which
+// then keeps the time outside the processor.
 VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
     : pc_([&] {
         auto clock = std::make_unique<VirtualClock>();
         clock_ = clock.get();
-        Machine m = configured_devices(config, std::make_unique<Memory>(), std::move(clock), [this] {
+        std::optional<ReferenceMachine> reference;
+        std::unique_ptr<Clock> pc_clock;
+        if (config.machine) {
+          const MachineTimeSource outside{[kept = clock_] { return kept->current_us(); }, clock_->current_us()};
+          reference = reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none), outside);
+          pc_clock = std::move(reference->clock);
+          time_outside_ = std::move(clock);
+        } else {
+          pc_clock = std::move(clock);
+        }
+        Machine m = configured_devices(config, std::make_unique<Memory>(), std::move(pc_clock), [this] {
           return std::make_unique<VirtualHardDisk>(VIRTUAL_HARD_DISK, *clock_, VirtualHardDisk::SeekTimes{});
         });
         keys_ = install(m.keys, std::make_unique<ScriptKeys>());
@@ -35,6 +47,8 @@ VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
         programs_ = install(m.launcher, std::make_unique<ProgramTable>());
         if (processor) {
           m.processor = *processor;
+        } else if (reference) {
+          m.processor = std::move(reference->processor);
         } else if (config.processor || config.coprocessor) {
           m.processor = host_processor(EngineKind::interpreter, config.processor, config.coprocessor);
         } else {

@@ -21,6 +21,8 @@ class VirtualPc {
   explicit VirtualPc(const PcConfig& config = {}, std::optional<Processor> processor = {});
 
   Pc& pc() { return pc_; }
+  // The PC's clock; on a reference machine (`machine`) the time outside its processor, which the
+  // machine's own clock adds to its modelled cycles.
   VirtualClock& clock() { return *clock_; }
   ScriptKeys& keys() { return *keys_; }
   CapturePrinter& printer() { return *printer_; }
@@ -36,6 +38,7 @@ class VirtualPc {
 
  private:
   VirtualClock* clock_;
+  std::unique_ptr<VirtualClock> time_outside_;  // on a reference machine, where the PC does not own it
   ScriptKeys* keys_;
   CapturePrinter* printer_;
   ProgramTable* programs_;

@@ -7,6 +7,7 @@
 #include "platform/cpu/engines.h"
 #include "platform/host_machine.h"
 #include "platform/memory.h"
+#include "platform/virtual/virtual_pc.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/recording_sink.h"
 
@@ -127,6 +128,47 @@ TEST(ReferenceMachineSetting, ImageDrivesStampFilesFromThePcsClock) {
     }
     const std::string listing = image.mtools("mdir", "::STAMPED.TXT").output;
     EXPECT_NE(listing.find("1985"), std::string::npos) << machine << ": " << listing;
+  }
+}
+
+int hundredths_of_day(DosTime t) { return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth; }
+
+// The virtual PC set to a reference machine: its DOS clock starts at the virtual clock's time and
+// runs on the machine's cycles while 16-bit code runs, and on the virtual clock outside it, so a
+// test sees the same time on every run.
+TEST(ReferenceMachine, VirtualPcRunsOnTheMachinesCycles) {
+  const std::vector<uint8_t> multiplies = {
+      0xB9, 0x00, 0xA0,  // MOV CX, A000h
+      0xF7, 0xE3,        // MUL BX
+      0xE2, 0xFC,        // LOOP back to the multiply
+      0xC3,              // RET
+  };
+  for (const auto& [name, kind] :
+       {std::pair{"pc-4.77", TimedMachine::pc_4_77}, std::pair{"at-8", TimedMachine::at_8}}) {
+    const auto elapsed = [&, name = name] {
+      VirtualPc vpc(configured({{"machine", name}}));
+      std::pair<int, int> hundredths;
+      vpc.run(
+          [&](Pc& pc, const Arguments&) {
+            const int start = hundredths_of_day(pc.clock().time());
+            const CodeSegment code = pc.load_code(multiplies);
+            Regs r = pc.program_regs();
+            pc.call(code, 0, r);
+            hundredths.first = hundredths_of_day(pc.clock().time()) - start;
+            vpc.clock().advance_us(2'000'000);  // outside the processor
+            hundredths.second = hundredths_of_day(pc.clock().time()) - start;
+            return 0;
+          },
+          {"TEST"});
+      return hundredths;
+    };
+    const auto [modelled, with_outside] = elapsed();
+    const double table =
+        40960.0 * (kind == TimedMachine::pc_4_77 ? 118 + 17 : 21 + 8) / machine_timing(kind).clock_hz * 100;
+    EXPECT_GT(modelled, table) << name;
+    EXPECT_LT(modelled, 2 * table) << name;
+    EXPECT_EQ(with_outside, modelled + 200) << name;
+    EXPECT_EQ(elapsed(), std::pair(modelled, with_outside)) << name;
   }
 }
 
