@@ -2,9 +2,9 @@
 // cost of cycle timing on the instruction mix.
 //
 // Each workload is a near routine run once through Interpreter::call; only that call is timed.
-// The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in alternating rounds of
-// half a second of processor time each, and the best round of each is compared (the host's
-// noise only slows).
+// The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in 60 alternating rounds of
+// 100 passes each on the processor time of the thread, and the best round of each is compared:
+// the host's noise only slows, and short rounds give a shared host's quiet moments to both.
 // Usage: interpreter_bench [outer passes, default 200]
 #include <time.h>
 
@@ -72,7 +72,7 @@ double thread_seconds() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Instructions a second of the mix in one round of about half a second.
+// Instructions a second of the mix in one round of 100 passes (after one that fills the caches).
 double mix_rate(std::optional<pc::TimedMachine> timing) {
   pc::Pc pc(bench::bench_machine([timing](pc::Memory& memory, pc::InterruptSink& sink) {
     auto cpu = std::make_unique<pc::Interpreter>(memory, sink, pc::CpuModel::i8088);
@@ -84,17 +84,15 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
       [&](pc::Pc& p, const pc::Arguments&) {
         const pc::CodeSegment code = p.load_code(zorab28::instruction_mix_code());
         auto& cpu = dynamic_cast<pc::Interpreter&>(p.engine());
+        pc::Regs first = p.program_regs();
+        p.call(code, zorab28::instruction_mix_entry(), first);
         cpu.reset_counters();
         const double start = thread_seconds();
-        double elapsed = 0;
-        while (elapsed < 0.5) {
-          for (int i = 0; i < 20; ++i) {
-            pc::Regs r = p.program_regs();
-            p.call(code, zorab28::instruction_mix_entry(), r);
-          }
-          elapsed = thread_seconds() - start;
+        for (int i = 0; i < 100; ++i) {
+          pc::Regs r = p.program_regs();
+          p.call(code, zorab28::instruction_mix_entry(), r);
         }
-        rate = cpu.instructions() / elapsed;
+        rate = cpu.instructions() / (thread_seconds() - start);
         return 0;
       },
       {"interpreter_bench"}, {});
@@ -102,7 +100,7 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
 }
 
 void timing_cost() {
-  constexpr int ROUNDS = 8;
+  constexpr int ROUNDS = 60;
   double untimed = 0;
   double timed = 0;
   for (int round = 0; round < ROUNDS; ++round) {

@@ -229,7 +229,12 @@ class InterpreterCore {
   uint16_t read_rm_high(const Operand& o) const { return read16(o.base, static_cast<uint16_t>(o.offset + 2)); }
 
   // --- the run loop and the instruction set (interpreter_execute.cpp) ---
+  // Timed (a reference machine's cycles) or not, the same loop and decoder: the timed one looks
+  // each instruction's form up as it decodes it and charges it once it has run.
   void run();
+  template <bool TIMED>
+  void run_loop();
+  template <bool TIMED>
   void execute();
   bool condition(unsigned cc) const;
   void jump_short_if(bool taken) {
@@ -347,40 +352,41 @@ class InterpreterCore {
   int64_t normal_budget() const;
   int poll_irq();
 
-  // --- cycle timing (interpreter_timing.cpp) ---
-  // What an instruction costs as decoded before it runs; the rest is known once it has run.
-  struct PendingCost {
-    uint32_t clocks;      // taken, for a conditional jump
-    uint32_t not_taken;   // a conditional jump that falls through
-    uint16_t bus_clocks;  // its own memory transfers
-    uint8_t length;       // bytes, prefixes included
-    TimingKind kind;
-    uint8_t opcode;
-    bool repeated;   // a REP prefix
-    bool cacheable;  // the same for every run of the same first four bytes
-    uint8_t odd_element;  // clocks that odd addresses add to each string element
-    const FormTiming* form;
+  // --- cycle timing (interpreter_timing.h, interpreter_timing.cpp) ---
+  // An instruction form as the timing sees it, by its opcode and the byte after it (the ModR/M
+  // byte, where it has one): its machine's cycles in half clocks and its length. The forms are
+  // the same wherever the bytes are, so a table of them is filled as they are first met.
+  struct TimedForm {
+    int16_t needed_half = 0;  // the fetch of its bytes
+    int16_t run_half = 0;     // its clocks
+    int16_t free_half = 0;    // the clocks its own memory and stack transfers leave the bus
+    uint8_t length = 0;       // bytes (0: not yet filled); with its prefixes once decoded
+    uint8_t flags = 0;        // the TIMED_* bits
   };
-  // The instructions last timed at each address (by its low bits), known by their linear address
-  // and first four bytes (prefixes, opcode and ModR/M), which decide everything but the
-  // data-dependent cycles.
-  struct TimingCacheEntry {
-    uint32_t linear = UINT32_MAX;
-    uint32_t bytes = 0;
-    PendingCost cost{};
-  };
-  static constexpr uint32_t TIMING_CACHE_ENTRIES = 1024;
-  void run_timed();
-  PendingCost pending_cost(const MachineTiming& t) const;
-  uint8_t odd_string_words(const MachineTiming& t, uint8_t op, const FormTiming* form) const;
-  uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const;
-  uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, int segment_override, unsigned& segment) const;
-  [[gnu::always_inline]] inline void account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
-                                             uint16_t start_cs);
+  // Work before it runs: cycles that depend on the operands (a shift's count, a multiplier, a
+  // quotient, a string's addresses) or on the operand's address (a word at an odd address).
+  static constexpr uint8_t TIMED_BEFORE = 0x01;
+  // Work after it has run: a REP's elements, a coprocessor instruction (TIMED_AFTER); a
+  // conditional jump that has not moved, which is not taken unless to the next instruction
+  // (TIMED_AFTER_IF_STAYED). A control transfer refetches wherever it lands (TIMED_REFETCH).
+  static constexpr uint8_t TIMED_AFTER = 0x02;
+  static constexpr uint8_t TIMED_AFTER_IF_STAYED = 0x04;
+  static constexpr uint8_t TIMED_REFETCH = 0x08;
+  static constexpr uint8_t TIMED_STRING = 0x10;
+  [[gnu::always_inline]] inline TimedForm timed_form(uint8_t op);
+  [[gnu::always_inline]] inline void charge_timed(TimedForm form, uint8_t op);
+  TimedForm fill_timed_form(uint8_t op, uint8_t next);
+  const FormTiming& form_of(uint8_t op, uint8_t next) const;
+  unsigned form_cycles(uint8_t op, uint8_t next, uint32_t& clocks, uint32_t& bus) const;
+  void before_timed(TimedForm& form, uint8_t op, uint8_t next, unsigned prefixes);
+  bool after_timed(TimedForm& form, uint8_t op, bool moved);
+  uint32_t data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const;
+  uint32_t odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const;
+  uint8_t odd_string_clocks(const FormTiming& form, uint8_t op) const;
+  uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const;
+  uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const;
   void charge_string_so_far();
-  [[gnu::always_inline]] inline void charge(const MachineTiming& t, uint32_t length, uint32_t clocks,
-                                            uint32_t bus_clocks, bool refetch);
-  void take_refresh(const MachineTiming& t);
+  [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t free_half, bool refetch);
   bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
@@ -438,11 +444,14 @@ class InterpreterCore {
   int64_t fetched_half_ = 0;  // fetch work done ahead of the next instruction (negative: owed)
   uint64_t next_refresh_half_ = 0;
   uint64_t untimed_escapes_ = 0;
-  std::unique_ptr<TimingCacheEntry[]> timing_cache_;
-  // The running instruction's form and CX before its elements not yet charged, so that a long
-  // REP's time is seen by the interrupt source while it runs.
-  const FormTiming* timed_form_ = nullptr;
+  int64_t queue_half_ = 0;                    // the queue's bytes in half clocks of fetch
+  std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
+  // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
+  // and what odd addresses add to each element, so that the elements of a long REP are charged
+  // while it runs, before the interrupt source is asked.
   uint16_t timed_cx_ = 0;
+  const FormTiming* timed_string_ = nullptr;
+  uint32_t timed_string_base_ = 0;  // REP's clocks before the elements, its prefixes' included
   uint8_t timed_odd_element_ = 0;
 
   // The prefetch queue's copy of the code segment, used only while it holds bytes that have

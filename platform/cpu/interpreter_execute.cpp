@@ -2,7 +2,7 @@
 // divide, interrupts and the later processors' additions live in their own files.
 #include <stdexcept>
 
-#include "platform/cpu/interpreter_core.h"
+#include "platform/cpu/interpreter_timing.h"
 
 namespace pc {
 
@@ -10,20 +10,35 @@ using alu::Op;
 
 void InterpreterCore::run() {
   if (timing_ != nullptr) {
-    run_timed();
-    return;
+    run_loop<true>();
+  } else {
+    run_loop<false>();
   }
+}
+
+template <bool TIMED>
+void InterpreterCore::run_loop() {
   for (;;) {
     if (ip_ == stop_.ip && sreg_[CS] == stop_.cs) [[unlikely]] {
       if (reg_[SP] == stop_.sp) return;
       throw std::runtime_error("16-bit code returned to the engine with the stack pointer moved");
     }
     if (budget_ <= 0) [[unlikely]] {
-      handle_events();
+      if constexpr (TIMED) {
+        const uint16_t ip = ip_;
+        const uint16_t cs = sreg_[CS];
+        handle_events();
+        if (ip_ != ip || sreg_[CS] != cs) {  // an interrupt entered
+          const int64_t entry_half = 2 * int64_t{timing_->interrupt_clocks};
+          charge(0, entry_half, entry_half, true);
+        }
+      } else {
+        handle_events();
+      }
       continue;
     }
     --budget_;
-    execute();
+    execute<TIMED>();
   }
 }
 
@@ -134,6 +149,7 @@ void InterpreterCore::lea() {
   reg_[o.reg] = o.offset;
 }
 
+template <bool TIMED>
 void InterpreterCore::execute() {
   ++instructions_;
   insn_ip_ = ip_;
@@ -141,6 +157,8 @@ void InterpreterCore::execute() {
   rep_ = 0;
   for (;;) {
     const uint8_t op = fetch8();
+    TimedForm form{};
+    if constexpr (TIMED) form = timed_form(op);
     switch (op) {
       // Prefixes belong to the instruction that follows them.
       case 0x26:
@@ -484,6 +502,7 @@ void InterpreterCore::execute() {
       case 0xFF: group_word(); break;
 
     }
+    if constexpr (TIMED) charge_timed(form, op);
     return;
   }
 }

@@ -1,45 +1,14 @@
-// Cycle timing of a reference machine: the run loop that times every instruction.
-//
-// The untimed loop (interpreter_execute.cpp) is left as it is, so timing costs nothing when it is
-// off. Timed, each instruction is looked up in the machine's table before it runs (its form,
-// length, effective address and data-dependent cycles) and accounted after it (a jump taken or
-// not, the elements a REP ran).
-//
-// The prefetch queue: the bus interface fetches instruction bytes whenever the execution unit
-// leaves the bus free, up to the queue's size; an instruction whose bytes are not all fetched
-// waits for them. The execution unit's own memory transfers hold the bus, and a control transfer
-// empties the queue. On the PC, memory refresh takes a bus cycle away from the fetching every
-// 72 clocks; with the queue full it costs nothing.
+// Cycle timing of a reference machine: what the decoder's timing (interpreter_timing.h) leaves to
+// functions of their own: the table of forms as it fills, the cycles that depend on the data and on
+// odd addresses, jumps taken or not, and a long REP charged while it runs.
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <stdexcept>
 
-#include "platform/cpu/interpreter_core.h"
+#include "platform/cpu/interpreter_timing.h"
 
 namespace pc {
 
 namespace {
-
-bool is_prefix(uint8_t op) {
-  switch (op) {
-    case 0x26:
-    case 0x2E:
-    case 0x36:
-    case 0x3E:
-    case 0xF0:
-    case 0xF2:
-    case 0xF3: return true;
-    default: return false;
-  }
-}
-
-unsigned displacement_bytes(uint8_t modrm) {
-  const unsigned mod = modrm >> 6;
-  if (mod == 1) return 1;
-  if (mod == 2) return 2;
-  return (mod == 0 && (modrm & 7) == 6) ? 2 : 0;
-}
 
 unsigned bits_set(uint32_t v) { return static_cast<unsigned>(std::popcount(v)); }
 
@@ -53,11 +22,139 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
                            ? 2 * uint64_t{timing->refresh_period_clocks}
                            : UINT64_MAX;
   untimed_escapes_ = 0;
-  timing_cache_ = timing != nullptr ? std::make_unique<TimingCacheEntry[]>(TIMING_CACHE_ENTRIES) : nullptr;
+  queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
+  timed_forms_ = timing != nullptr ? std::make_unique<TimedForm[]>(256 * 256) : nullptr;
+}
+
+const FormTiming& InterpreterCore::form_of(uint8_t op, uint8_t next) const {
+  const FormTiming& form = timing_->opcodes[op];
+  if (form.has_modrm && form.kind == TimingKind::group) return timing_->groups[form.alternate * 8u + ((next >> 3) & 7)];
+  return form;
+}
+
+// The clocks and bus clocks of `op` followed by `next` from the machine's table (the opcode's
+// row, or its group's row for the ModR/M byte's reg field, with the operand's mode and effective
+// address), and its length.
+unsigned InterpreterCore::form_cycles(uint8_t op, uint8_t next, uint32_t& clocks, uint32_t& bus) const {
+  const MachineTiming& t = *timing_;
+  const FormTiming& opcode = t.opcodes[op];
+  const FormTiming& form = form_of(op, next);
+  unsigned length = 1 + opcode.immediate_bytes;
+  clocks = form.clocks;
+  bus = form.bus_clocks;
+  if (opcode.has_modrm) {
+    // A group's row adds the immediate of its own form (TEST r/m, imm of F6h and F7h).
+    length += 1 + timing_detail::DISPLACEMENT_BYTES[next] + (&form != &opcode ? form.immediate_bytes : 0);
+    if (next < 0xC0) {
+      clocks = form.mem_clocks + t.effective_address[next];
+      bus = form.mem_bus_clocks;
+    }
+  }
+  return length;
+}
+
+InterpreterCore::TimedForm InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
+  const MachineTiming& t = *timing_;
+  const FormTiming& form = form_of(op, next);
+  uint32_t clocks = 0;
+  uint32_t bus = 0;
+  const unsigned length = form_cycles(op, next, clocks, bus);
+  const bool odd_word = t.odd_word_clocks != 0 && form.word &&
+                        (t.opcodes[op].has_modrm ? next < 0xC0 : (op == 0xA1 || op == 0xA3));  // and MOV AX, [addr]
+  const bool data_dependent =
+      form.kind == TimingKind::shift_count ||
+      ((form.kind == TimingKind::multiply || form.kind == TimingKind::divide) && form.per_element != 0);
+  TimedForm timed;
+  timed.needed_half = static_cast<int16_t>(length * t.half_clocks_per_byte);
+  timed.run_half = static_cast<int16_t>(2 * clocks);
+  timed.free_half = static_cast<int16_t>(2 * (clocks > bus ? clocks - bus : 0));
+  timed.length = static_cast<uint8_t>(length);
+  unsigned flags = (data_dependent || odd_word || form.kind == TimingKind::string) ? TIMED_BEFORE : 0;
+  if (form.kind == TimingKind::string) flags |= TIMED_AFTER | TIMED_STRING;
+  if (form.kind == TimingKind::escape) flags |= TIMED_AFTER;
+  if (form.kind == TimingKind::conditional) flags |= TIMED_AFTER_IF_STAYED;
+  if (form.kind == TimingKind::transfer) flags |= TIMED_REFETCH;
+  timed.flags = static_cast<uint8_t>(flags);
+  timed_forms_[(unsigned{op} << 8) | next] = timed;
+  return timed;
+}
+
+// Before it runs: the prefixes, and the cycles that depend on the operands or their addresses.
+void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, unsigned prefixes) {
+  const MachineTiming& t = *timing_;
+  const FormTiming& form = form_of(op, next);
+  uint32_t clocks = 0;
+  uint32_t bus = 0;
+  const unsigned length = form_cycles(op, next, clocks, bus) + prefixes;
+  clocks += prefixes * t.prefix_clocks;
+  if (t.odd_word_clocks != 0 && form.word) {
+    const uint32_t odd = odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0);
+    clocks += odd;
+    bus += odd;
+  }
+  switch (form.kind) {
+    case TimingKind::shift_count:
+    case TimingKind::multiply:
+    case TimingKind::divide: clocks += data_dependent_clocks(form, op, next); break;
+    case TimingKind::string: {
+      // With REP, the base and the elements once they have run (after_timed).
+      const uint8_t odd = odd_string_clocks(form, op);
+      timed_cx_ = reg_[CX];
+      timed_string_ = &form;
+      timed_string_base_ = prefixes * t.prefix_clocks + form.alternate;
+      timed_odd_element_ = odd;
+      if (rep_ == 0) {
+        clocks += odd;
+        bus += odd;
+      }
+      break;
+    }
+    default: break;
+  }
+  const auto half = [](uint64_t v) { return static_cast<int16_t>(std::min<uint64_t>(v, INT16_MAX)); };
+  timed.needed_half = half(uint64_t{length} * t.half_clocks_per_byte);
+  timed.run_half = half(2 * uint64_t{clocks});
+  timed.free_half = half(2 * uint64_t{clocks > bus ? clocks - bus : 0});
+  timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
+}
+
+// After it has run, for the kinds whose time it decides: whether it refetches, and its clocks.
+bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
+  const MachineTiming& t = *timing_;
+  if ((timed.flags & TIMED_AFTER_IF_STAYED) != 0) {
+    // A conditional jump that has not moved: not taken, unless to the instruction after it (a
+    // displacement of 0, its last byte), which empties the queue all the same. INTO taken always
+    // moves. LOOP has decremented CX; JCXZ leaves it.
+    const uint16_t cx_before = static_cast<uint16_t>(reg_[CX] + ((op & 0xFC) == 0xE0 && op != 0xE3 ? 1 : 0));
+    const bool taken = op != 0xCE && code_[static_cast<uint16_t>(insn_ip_ + timed.length - 1)] == 0 &&
+                       conditional_taken(op, cx_before);
+    if (!taken) {
+      const auto saved = static_cast<int16_t>(2 * (t.opcodes[op].clocks - t.opcodes[op].alternate));
+      timed.run_half = static_cast<int16_t>(timed.run_half - saved);
+      timed.free_half = static_cast<int16_t>(std::max(0, timed.free_half - saved));
+    }
+    return taken;
+  }
+  if ((timed.flags & TIMED_STRING) != 0) {
+    if (rep_ != 0) {
+      const FormTiming& form = *timed_string_;
+      const uint64_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
+      const uint64_t run_half = 2 * (timed_string_base_ + (form.per_element + timed_odd_element_) * elements);
+      const uint64_t bus_half = 2 * (form.per_element_bus_clocks + timed_odd_element_) * elements;
+      // A long REP passes a 16-bit count of half clocks: what the queue cannot use is charged here.
+      const uint64_t kept = std::min<uint64_t>(run_half, INT16_MAX);
+      half_cycles_ += run_half - kept;
+      timed.run_half = static_cast<int16_t>(kept);
+      timed.free_half = static_cast<int16_t>(kept - std::min(bus_half, kept));
+    }
+    return moved;
+  }
+  if (coprocessor_ != nullptr) ++untimed_escapes_;  // a coprocessor instruction
+  return moved;
 }
 
 // The r/m operand as it is before the instruction runs (a multiplier, a divisor).
-uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word, int segment_override) const {
+uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   if (mod == 3) {
@@ -65,12 +162,12 @@ uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, 
     return reinterpret_cast<const uint8_t*>(reg_.data())[((rm & 3) << 1) | (rm >> 2)];
   }
   unsigned segment = 0;
-  const uint16_t offset = peek_offset(modrm, displacement_ip, segment_override, segment);
+  const uint16_t offset = peek_offset(modrm, displacement_ip, segment);
   return word ? read16(segment_base(segment), offset) : read8(segment_base(segment), offset);
 }
 
-uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, int segment_override,
-                                      unsigned& segment) const {
+// The offset and segment of a memory operand, before the decoder has read its displacement.
+uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   static constexpr uint8_t BASE[8] = {BX, BX, BP, BP, SI, DI, BP, BX};
@@ -86,161 +183,83 @@ uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, i
     if (mod == 1) offset = static_cast<uint16_t>(offset + static_cast<int8_t>(code_[displacement_ip]));
     if (mod == 2) offset = static_cast<uint16_t>(offset + d16);
   }
-  if (segment_override >= 0) segment = static_cast<unsigned>(segment_override);
+  if (seg_override_ >= 0) segment = static_cast<unsigned>(seg_override_);
   return offset;
 }
 
-// The clocks that odd addresses add to one element of a word string instruction on a 16-bit bus:
+// A shift's count, a multiplier's or a quotient's 1 bits: the 8088's microcoded loops.
+uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const {
+  const uint16_t after_modrm = static_cast<uint16_t>(ip_ + 1);
+  switch (form.kind) {
+    case TimingKind::shift_count: {
+      // D2h/D3h shift by CL; C0h/C1h by the immediate after the operand.
+      unsigned count = (op & 0xFE) == 0xC0 ? code_[uint16_t(after_modrm + timing_detail::DISPLACEMENT_BYTES[modrm])]
+                                           : reg_[CX] & 0xFF;
+      if (traits_.masks_shift_count) count &= 31;
+      return form.per_element * count;
+    }
+    case TimingKind::multiply: {
+      if (form.per_element == 0) return 0;
+      const bool word = (op & 1) != 0;
+      uint16_t m = peek_operand(modrm, after_modrm, word);
+      if (((modrm >> 3) & 7) == 5) {  // IMUL works on the magnitude
+        const int v = word ? int{static_cast<int16_t>(m)} : int{static_cast<int8_t>(m)};
+        m = static_cast<uint16_t>(v < 0 ? -v : v);
+      }
+      return form.per_element * bits_set(m) / (word ? 16 : 8);
+    }
+    case TimingKind::divide: {
+      if (form.per_element == 0) return 0;
+      const bool word = (op & 1) != 0;
+      const bool is_signed = ((modrm >> 3) & 7) == 7;
+      const uint16_t d = peek_operand(modrm, after_modrm, word);
+      uint32_t quotient = 0;
+      if (is_signed) {
+        const int32_t dividend =
+            word ? int32_t(uint32_t{reg_[DX]} << 16 | reg_[AX]) : int32_t{static_cast<int16_t>(reg_[AX])};
+        const int32_t divisor = word ? int32_t{static_cast<int16_t>(d)} : int32_t{static_cast<int8_t>(d)};
+        if (divisor != 0 && !(dividend == INT32_MIN && divisor == -1)) {
+          const int32_t q = dividend / divisor;
+          quotient = static_cast<uint32_t>(q < 0 ? -q : q);
+        }
+      } else {
+        const uint32_t dividend = word ? (uint32_t{reg_[DX]} << 16 | reg_[AX]) : reg_[AX];
+        if (d != 0) quotient = dividend / d;
+      }
+      quotient &= word ? 0xFFFFu : 0xFFu;
+      return form.per_element * bits_set(quotient) / (word ? 16 : 8);
+    }
+    default: return 0;
+  }
+}
+
+// A word operand at an odd address takes a 16-bit bus two cycles: a memory operand's transfers,
+// MOV AX, [addr] and MOV [addr], AX (`modrm` C0h and above: none). String elements are timed
+// apart (string_timing).
+uint32_t InterpreterCore::odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const {
+  const MachineTiming& t = *timing_;
+  if (modrm < 0xC0) {
+    unsigned segment = 0;
+    if ((peek_offset(modrm, static_cast<uint16_t>(ip_ + 1), segment) & 1) == 0) return 0;
+    return t.odd_word_clocks * (form.mem_bus_clocks / t.bus_transfer_clocks);
+  }
+  if (op == 0xA1 || op == 0xA3) return (code_[ip_] & 1) != 0 ? t.odd_word_clocks : 0;
+  return 0;
+}
+
+// What odd addresses add to each element of a word string instruction on a 16-bit bus, where
 // each word at an odd address takes a second bus cycle. The source is read at SI (MOVS, CMPS,
 // LODS, OUTS), the destination at DI (MOVS, CMPS, STOS, SCAS, INS); both step by 2, so what is
 // odd for the first element stays odd for the rest of a REP.
-uint8_t InterpreterCore::odd_string_words(const MachineTiming& t, uint8_t op, const FormTiming* form) const {
-  if (form->kind != TimingKind::string || !form->word || t.odd_word_clocks == 0) return 0;
+uint8_t InterpreterCore::odd_string_clocks(const FormTiming& form, uint8_t op) const {
+  const MachineTiming& t = *timing_;
+  if (!form.word || t.odd_word_clocks == 0) return 0;
   const unsigned kind = op & 0xFE;
   const bool reads_source = kind == 0xA4 || kind == 0xA6 || kind == 0xAC || kind == 0x6E;
   const bool uses_destination = kind == 0xA4 || kind == 0xA6 || kind == 0xAA || kind == 0xAE || kind == 0x6C;
-  const unsigned odd =
+  const unsigned words =
       unsigned{reads_source && (reg_[SI] & 1) != 0} + unsigned{uses_destination && (reg_[DI] & 1) != 0};
-  return static_cast<uint8_t>(odd * t.odd_word_clocks);
-}
-
-InterpreterCore::PendingCost InterpreterCore::pending_cost(const MachineTiming& t) const {
-  uint16_t ip = ip_;
-  unsigned prefixes = 0;
-  bool repeated = false;
-  int segment_override = -1;
-  uint8_t op = code_[ip];
-  while (is_prefix(op) && prefixes < 15) {
-    if ((op & 0xFE) == 0xF2) repeated = true;
-    if ((op & 0xE7) == 0x26) segment_override = (op >> 3) & 3;
-    ++prefixes;
-    op = code_[++ip];
-  }
-  ++ip;
-  const FormTiming* form = &t.opcodes[op];
-  unsigned length = prefixes + 1 + form->immediate_bytes;
-  const uint32_t prefix_clocks = prefixes * t.prefix_clocks;
-  uint32_t clocks = prefix_clocks;
-  uint32_t bus = 0;
-  uint8_t modrm = 0;
-  if (form->has_modrm) {
-    modrm = code_[ip];
-    if (form->kind == TimingKind::group) form = &t.groups[form->alternate * 8u + ((modrm >> 3) & 7)];
-    length += 1 + displacement_bytes(modrm) + form->immediate_bytes;
-    if ((modrm >> 6) == 3) {
-      clocks += form->clocks;
-      bus = form->bus_clocks;
-    } else {
-      clocks += form->mem_clocks + t.effective_address[modrm];
-      bus = form->mem_bus_clocks;
-      if (t.odd_word_clocks != 0 && form->word) {
-        unsigned segment = 0;
-        if ((peek_offset(modrm, uint16_t(ip + 1), segment_override, segment) & 1) != 0) {
-          const unsigned transfers = form->mem_bus_clocks / t.bus_transfer_clocks;
-          clocks += t.odd_word_clocks * transfers;
-          bus += t.odd_word_clocks * transfers;
-        }
-      }
-    }
-  } else {
-    clocks += form->clocks;
-    bus = form->bus_clocks;
-    if (t.odd_word_clocks != 0 && (op == 0xA1 || op == 0xA3) && (code_[ip] & 1) != 0) {  // MOV AX, [addr] and back
-      clocks += t.odd_word_clocks;
-      bus += t.odd_word_clocks;
-    }
-  }
-  switch (form->kind) {
-    case TimingKind::shift_count: {
-      // D2h/D3h shift by CL; C0h/C1h by the immediate after the operand.
-      unsigned count = (op & 0xFE) == 0xC0 ? code_[uint16_t(ip + 1 + displacement_bytes(modrm))] : reg_[CX] & 0xFF;
-      if (traits_.masks_shift_count) count &= 31;
-      clocks += form->per_element * count;
-      break;
-    }
-    case TimingKind::multiply:
-      if (form->per_element != 0) {
-        const bool word = (op & 1) != 0;
-        uint16_t m = peek_operand(modrm, uint16_t(ip + 1), word, segment_override);
-        if (((modrm >> 3) & 7) == 5) {  // IMUL works on the magnitude
-          const int v = word ? int{static_cast<int16_t>(m)} : int{static_cast<int8_t>(m)};
-          m = static_cast<uint16_t>(v < 0 ? -v : v);
-        }
-        clocks += form->per_element * bits_set(m) / (word ? 16 : 8);
-      }
-      break;
-    case TimingKind::divide:
-      if (form->per_element != 0) {
-        const bool word = (op & 1) != 0;
-        const bool is_signed = ((modrm >> 3) & 7) == 7;
-        const uint16_t d = peek_operand(modrm, uint16_t(ip + 1), word, segment_override);
-        uint32_t quotient = 0;
-        if (is_signed) {
-          const int32_t dividend =
-              word ? int32_t(uint32_t{reg_[DX]} << 16 | reg_[AX]) : int32_t{static_cast<int16_t>(reg_[AX])};
-          const int32_t divisor = word ? int32_t{static_cast<int16_t>(d)} : int32_t{static_cast<int8_t>(d)};
-          if (divisor != 0 && !(dividend == INT32_MIN && divisor == -1)) {
-            const int32_t q = dividend / divisor;
-            quotient = static_cast<uint32_t>(q < 0 ? -q : q);
-          }
-        } else {
-          const uint32_t dividend = word ? (uint32_t{reg_[DX]} << 16 | reg_[AX]) : reg_[AX];
-          if (d != 0) quotient = dividend / d;
-        }
-        quotient &= word ? 0xFFFFu : 0xFFu;
-        clocks += form->per_element * bits_set(quotient) / (word ? 16 : 8);
-      }
-      break;
-    default: break;
-  }
-  const uint8_t odd_element = odd_string_words(t, op, form);
-  if (!repeated) {
-    clocks += odd_element;
-    bus += odd_element;
-  }
-  const bool data_dependent = form->kind == TimingKind::shift_count || form->kind == TimingKind::multiply ||
-                              form->kind == TimingKind::divide ||
-                              (form->kind == TimingKind::string && form->word && t.odd_word_clocks != 0);
-  return PendingCost{clocks,
-                     prefix_clocks + form->alternate,
-                     static_cast<uint16_t>(bus),
-                     static_cast<uint8_t>(length),
-                     form->kind,
-                     op,
-                     repeated,
-                     prefixes <= 2 && !data_dependent,
-                     odd_element,
-                     form};
-}
-
-inline void InterpreterCore::account(const MachineTiming& t, const PendingCost& cost, uint16_t start_ip,
-                                     uint16_t start_cs) {
-  const bool moved = ip_ != static_cast<uint16_t>(start_ip + cost.length) || sreg_[CS] != start_cs;
-  if (cost.kind <= TimingKind::transfer) [[likely]] {
-    charge(t, cost.length, cost.clocks, cost.bus_clocks, moved || cost.kind == TimingKind::transfer);
-    return;
-  }
-  uint32_t clocks = cost.clocks;
-  uint32_t bus = cost.bus_clocks;
-  bool refetch = moved;
-  switch (cost.kind) {
-    case TimingKind::conditional:
-      refetch = conditional_taken(cost.opcode, timed_cx_);
-      if (!refetch) clocks = cost.not_taken;
-      break;
-    case TimingKind::string:
-      if (cost.repeated) {
-        const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-        clocks = cost.not_taken + (cost.form->per_element + cost.odd_element) * elements;
-        bus = (cost.form->per_element_bus_clocks + cost.odd_element) * elements;
-      }
-      break;
-    case TimingKind::escape:
-      if (coprocessor_ != nullptr) ++untimed_escapes_;
-      break;
-    default: break;
-  }
-  charge(t, cost.length, clocks, bus, refetch);
+  return static_cast<uint8_t>(words * t.odd_word_clocks);
 }
 
 // Whether a conditional jump, LOOP or INTO that has just run was taken (a jump to the next
@@ -258,79 +277,13 @@ bool InterpreterCore::conditional_taken(uint8_t opcode, uint16_t cx_before) cons
   }
 }
 
-// Waits for the instruction's bytes, runs it, lets the bus fetch ahead in the clocks its own
-// transfers leave free, and takes the refresh cycles that fell due.
-inline void InterpreterCore::charge(const MachineTiming& t, uint32_t length, uint32_t clocks, uint32_t bus_clocks,
-                                    bool refetch) {
-  const int64_t needed = int64_t{length} * t.half_clocks_per_byte;
-  const int64_t wait = std::max<int64_t>(0, needed - fetched_half_);
-  const int64_t capacity = int64_t{t.queue_bytes} * t.half_clocks_per_byte;
-  const int64_t run = 2 * int64_t{clocks};
-  fetched_half_ += wait - needed + std::max<int64_t>(0, run - 2 * int64_t{bus_clocks});
-  if (refetch) {
-    // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
-    // brings one byte of the instruction, not two.
-    const bool odd_target = t.odd_word_clocks != 0 && (ip_ & 1) != 0;
-    fetched_half_ = t.transfer_fetched_half - (odd_target ? t.half_clocks_per_byte : 0);
-  } else {
-    fetched_half_ = std::min(fetched_half_, capacity);
-  }
-  half_cycles_ += static_cast<uint64_t>(wait + run);
-  if (half_cycles_ >= next_refresh_half_ && t.refresh_period_clocks != 0) [[unlikely]]
-    take_refresh(t);
-}
-
-void InterpreterCore::take_refresh(const MachineTiming& t) {
-  const int64_t capacity = int64_t{t.queue_bytes} * t.half_clocks_per_byte;
-  while (half_cycles_ >= next_refresh_half_) {
-    next_refresh_half_ += 2 * uint64_t{t.refresh_period_clocks};
-    if (fetched_half_ < capacity) fetched_half_ -= 2 * int64_t{t.refresh_clocks};
-  }
-}
-
 // Between the elements of a repeated string instruction, before the interrupt source is asked:
 // the elements run so far are charged (as bus-bound work with the queue left as it is).
 void InterpreterCore::charge_string_so_far() {
-  if (timed_form_ == nullptr || timed_form_->kind != TimingKind::string) return;
+  if (timed_string_ == nullptr) return;
   const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-  half_cycles_ += 2 * (uint64_t{timed_form_->per_element} + timed_odd_element_) * elements;
+  half_cycles_ += 2 * (uint64_t{timed_string_->per_element} + timed_odd_element_) * elements;
   timed_cx_ = reg_[CX];
-}
-
-void InterpreterCore::run_timed() {
-  const MachineTiming& t = *timing_;
-  for (;;) {
-    if (ip_ == stop_.ip && sreg_[CS] == stop_.cs) [[unlikely]] {
-      if (reg_[SP] == stop_.sp) return;
-      throw std::runtime_error("16-bit code returned to the engine with the stack pointer moved");
-    }
-    if (budget_ <= 0) [[unlikely]] {
-      const uint16_t ip = ip_;
-      const uint16_t cs = sreg_[CS];
-      handle_events();
-      if (ip_ != ip || sreg_[CS] != cs) charge(t, 0, t.interrupt_clocks, 0, true);  // an interrupt entered
-      continue;
-    }
-    --budget_;
-    const uint16_t start_ip = ip_;
-    const uint16_t start_cs = sreg_[CS];
-    PendingCost cost;
-    const uint32_t linear = cs_base_ + ip_;
-    TimingCacheEntry& cached = timing_cache_[linear % TIMING_CACHE_ENTRIES];
-    uint32_t bytes = 0;
-    if (ip_ <= 0xFFFC) std::memcpy(&bytes, code_ + ip_, 4);
-    if (cached.linear == linear && cached.bytes == bytes && ip_ <= 0xFFFC) [[likely]] {
-      cost = cached.cost;
-    } else {
-      cost = pending_cost(t);
-      if (cost.cacheable && ip_ <= 0xFFFC) cached = TimingCacheEntry{linear, bytes, cost};
-    }
-    timed_cx_ = reg_[CX];
-    timed_form_ = cost.form;
-    timed_odd_element_ = cost.odd_element;
-    execute();
-    account(t, cost, start_ip, start_cs);
-  }
 }
 
 }  // namespace pc

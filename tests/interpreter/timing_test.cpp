@@ -66,6 +66,8 @@ const FormCase FORMS[] = {
     {"ES: MOV AX, [BX]: a segment override", {0x26, 0x8B, 0x07}, 0, 0, 0, 2 + 8 + 5 + 4, 5 + 1},
     {"PUSH AX, POP AX", {0x50, 0x58}, 0, 0, 0, 11 + 4 + 8 + 4, 3 + 1 + 5 + 1},
     {"INC WORD [BX]", {0xFF, 0x07}, 0, 0, 0, 15 + 5 + 8, 7 + 2},
+    {"MOV WORD [BX], 1234h: a ModR/M and an immediate", {0xC7, 0x07, 0x34, 0x12}, 0, 0, 0, 10 + 5 + 4, 3 + 1},
+    {"TEST BYTE [BX], 5: the group's immediate", {0xF6, 0x07, 0x05}, 0, 0, 0, 11 + 5, 6 + 1},
     {"SHL AX, CL with CL = 3", {0xD3, 0xE0}, 0, 0, 3, 8 + 3 * 4, 5 + 3},
     {"MUL BL with BL = 0Fh: four 1 bits of eight", {0xF6, 0xE3}, 0, 0x0F, 0, 70 + 7 * 4 / 8, 13},
     {"DIV BL: 00FFh by 1, a quotient of eight 1 bits", {0xF6, 0xF3}, 0x00FF, 1, 0, 80 + 10, 14},
