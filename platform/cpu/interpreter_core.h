@@ -386,6 +386,7 @@ class InterpreterCore {
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const;
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const;
   void charge_string_so_far();
+  void pass_string_time(uint64_t half);
   [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t free_half, bool refetch);
   bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
 

@@ -143,9 +143,9 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
       const uint64_t bus_half = 2 * (form.per_element_bus_clocks + timed_odd_element_) * elements;
       // A long REP passes a 16-bit count of half clocks: what the queue cannot use is charged here.
       const uint64_t kept = std::min<uint64_t>(run_half, INT16_MAX);
-      half_cycles_ += run_half - kept;
+      pass_string_time(run_half - kept);
       timed.run_half = static_cast<int16_t>(kept);
-      timed.free_half = static_cast<int16_t>(kept - std::min(bus_half, kept));
+      timed.free_half = static_cast<int16_t>(std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
     }
     return moved;
   }
@@ -282,8 +282,16 @@ bool InterpreterCore::conditional_taken(uint8_t opcode, uint16_t cx_before) cons
 void InterpreterCore::charge_string_so_far() {
   if (timed_string_ == nullptr) return;
   const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-  half_cycles_ += 2 * (uint64_t{timed_string_->per_element} + timed_odd_element_) * elements;
+  pass_string_time(2 * (uint64_t{timed_string_->per_element} + timed_odd_element_) * elements);
   timed_cx_ = reg_[CX];
+}
+
+// Time of string elements charged apart from the queue: the refresh cycles that fall in it are
+// within the elements' own clocks and take nothing from the queue.
+void InterpreterCore::pass_string_time(uint64_t half) {
+  half_cycles_ += half;
+  const uint64_t period = 2 * uint64_t{timing_->refresh_period_clocks};
+  if (half_cycles_ >= next_refresh_half_) next_refresh_half_ += (half_cycles_ - next_refresh_half_) / period * period;
 }
 
 }  // namespace pc

@@ -209,6 +209,40 @@ TEST(Timing, RefreshTakesItsShareOfTheBusOnlyFromFetching) {
   EXPECT_LE(refreshed.cycles(long_run) - plain.cycles(long_run), 5u);  // the start, before the queue is full
 }
 
+// A long REP costs its elements' clocks with the refresh running, and interrupts taken between its
+// elements add only their own entry and return, however many refresh periods the REP spans.
+TEST(Timing, ALongRepCostsItsElementsWithRefreshAndInterrupts) {
+  constexpr uint16_t ELEMENTS = 20000;
+  const std::vector<uint8_t> rep_stosb = FILL_QUEUE + std::vector<uint8_t>{0xF3, 0xAA} + FILL_QUEUE;
+  const std::vector<uint8_t> sti = {0xFB};
+  const auto run = [&](bool interrupts, int& taken) {
+    TimedMachineFixture f(TimedMachine::pc_4_77, true);
+    f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
+    f.m.set_vector(8, Machine::HANDLERS, 0);
+    uint64_t next = 10000;
+    taken = 0;
+    if (interrupts) {
+      f.m.cpu.set_irq_source([&](uint64_t) {
+        if (f.m.cpu.cycles() < next) return -1;
+        next += 10000;
+        ++taken;
+        return 8;
+      });
+    }
+    Regs r = Machine::regs();
+    r.cx = ELEMENTS;
+    return f.cycles(sti + rep_stosb, r) - f.cycles(sti + FILL_QUEUE + FILL_QUEUE, Machine::regs());
+  };
+  int none = 0;
+  int taken = 0;
+  const uint64_t alone = run(false, none);
+  EXPECT_NEAR(double(alone), 2 + 9 + 10.0 * ELEMENTS, 20);  // REP, its base, 10 clocks a byte
+  const uint64_t interrupted = run(true, taken);
+  EXPECT_GE(taken, 15);
+  // Each: the entry (61), IRET (24 and its word pops), the REP's base again and refetches.
+  EXPECT_LT(interrupted - alone, taken * 200u);
+}
+
 // Untimed, the interpreter counts no cycles; timing starts again from 0 when set.
 TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
   Machine m(CpuModel::i8088);
