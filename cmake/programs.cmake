@@ -3,7 +3,7 @@
 # but main.cpp, so tests link the very code the executable runs.
 function(kw_program name)
   string(TOLOWER ${name} exe)
-  set(sources ${ARGN})
+  kw_code16(sources ${ARGN})
   list(FILTER sources EXCLUDE REGEX "main\\.cpp$")
   add_library(${exe}_run STATIC ${sources})
   target_include_directories(${exe}_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -24,7 +24,8 @@ endfunction()
 # kw_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
 function(kw_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  kw_code16(sources ${T_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 30)
