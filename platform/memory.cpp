@@ -18,9 +18,16 @@ Memory::Memory() {
 
 Memory::Memory(int fd) : fd_(fd) { map(); }
 
-// MAP_32BIT keeps the space below 2 GB, where a 16-bit segment descriptor's 32-bit base reaches.
+// On x86-64, MAP_32BIT keeps the space below 2 GB, where a 16-bit segment descriptor's 32-bit
+// base reaches. Elsewhere only the interpreter reaches it, from anywhere.
+#if defined(__x86_64__)
+constexpr int LOW_MAPPING = MAP_32BIT;
+#else
+constexpr int LOW_MAPPING = 0;
+#endif
+
 void Memory::map() {
-  void* p = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | MAP_32BIT, fd_, 0);
+  void* p = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | LOW_MAPPING, fd_, 0);
   if (p == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap of the PC's memory");
   base_ = static_cast<uint8_t*>(p);
 }

@@ -1,6 +1,8 @@
 #include "platform/cpu/engines.h"
 
+#if defined(__x86_64__)
 #include <cpuid.h>
+#endif
 
 #include <stdexcept>
 
@@ -13,10 +15,15 @@ namespace {
 
 // The host's own answer to the BIOS's equipment question: CPUID leaf 1, EDX bit 0 (an x87 on
 // the chip).
+// The native engine, and so this question, exists only on an x86-64 processor.
 bool host_has_coprocessor() {
+#if defined(__x86_64__)
   constexpr unsigned CPUID_EDX_FPU = 1u << 0;
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & CPUID_EDX_FPU) != 0;
+#else
+  return false;
+#endif
 }
 
 // The 80386's machine status word has the extension-type bit (ET, bit 4) set when an 80387
@@ -49,7 +56,8 @@ EngineFactory interpreter_engine() {
 EngineFactory native_engine() {
   return [](Memory& memory, InterruptSink& sink) -> std::unique_ptr<Engine> {
     if (!NativeEngine::available()) {
-      throw std::runtime_error("this kernel or processor cannot run 16-bit code natively (engine = native)");
+      throw std::runtime_error("this kernel or processor cannot run 16-bit code natively (engine = native): " +
+                               NativeEngine::support().reason);
     }
     return std::make_unique<NativeEngine>(memory, sink);
   };
