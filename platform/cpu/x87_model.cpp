@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "platform/memory.h"
 
@@ -41,6 +42,9 @@ long double indefinite() { return -std::numeric_limits<long double>::quiet_NaN()
   throw UnsupportedInstruction(text);
 }
 
+#if defined(__x86_64__)
+// On x86-64 a long double is the x87's own 80-bit register, and the host's x87 computes the
+// transcendental instructions.
 long double host_f2xm1(long double x) {
   asm("f2xm1" : "+t"(x));
   return x;
@@ -57,6 +61,51 @@ long double host_fyl2x(long double y, long double x) {
   asm("fyl2x" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
   return r;
 }
+
+long double extended_precision(long double value) { return value; }
+
+long double from_extended_bytes(const uint8_t* bytes) {
+  uint8_t all[sizeof(long double)] = {};
+  std::memcpy(all, bytes, 10);
+  long double value;
+  std::memcpy(&value, all, sizeof value);
+  return value;
+}
+#else
+// Elsewhere a long double is wider than the x87's register (a 128-bit real on arm64): the
+// transcendental instructions come from the C library in that width, and a result the x87
+// rounds is rounded to its 64-bit significand, as the x87 does at its full precision (values
+// below the 80-bit format's normal range keep their wider significand).
+long double extended_precision(long double value) {
+  if (!std::isfinite(value) || value == 0) return value;
+  int exponent = 0;
+  const long double fraction = std::frexp(value, &exponent);
+  return std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+}
+
+long double host_f2xm1(long double x) { return extended_precision(std::expm1(x * std::numbers::ln2_v<long double>)); }
+
+long double host_fpatan(long double y, long double x) { return extended_precision(std::atan2(y, x)); }
+
+long double host_fyl2x(long double y, long double x) { return extended_precision(y * std::log2(x)); }
+
+// An 80-bit real: a 64-bit significand with its integer bit, then the sign and a 15-bit exponent
+// biased by 16383 (0 for denormals, whose exponent is that of the smallest normal).
+long double from_extended_bytes(const uint8_t* bytes) {
+  uint64_t significand = 0;
+  std::memcpy(&significand, bytes, 8);
+  const unsigned sign_exponent = bytes[8] | (bytes[9] << 8);
+  const int exponent = static_cast<int>(sign_exponent & 0x7FFF);
+  long double magnitude;
+  if (exponent == 0x7FFF) {
+    magnitude = (significand << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                        : std::numeric_limits<long double>::quiet_NaN();
+  } else {
+    magnitude = std::ldexp(static_cast<long double>(significand), (exponent == 0 ? 1 : exponent) - 16383 - 63);
+  }
+  return (sign_exponent & 0x8000) != 0 ? -magnitude : magnitude;
+}
+#endif
 
 }  // namespace
 
@@ -146,11 +195,9 @@ int X87Model::run_memory_form(uint8_t opcode, uint8_t reg, uint32_t base, uint16
       return result(push(value));
     }
     case (0xDB << 3) | 5: {  // FLD m80
-      uint8_t bytes[sizeof(long double)] = {};
+      uint8_t bytes[10];
       read_bytes(base, offset, bytes, 10);
-      long double value;
-      std::memcpy(&value, bytes, sizeof value);
-      return result(push(value));
+      return result(push(from_extended_bytes(bytes)));
     }
     case (0xDD << 3) | 3: {  // FSTP m64
       if (is_empty(0)) return result(raise(INVALID | STACK_FAULT));
@@ -249,7 +296,7 @@ int X87Model::divide_pop(unsigned i) {
   }
   if (exceptions != 0 && (exceptions & ~control_) != 0) return raise(exceptions) ? COPROCESSOR_INTERRUPT : NO_INTERRUPT;
   const bool request = exceptions != 0 && raise(exceptions);
-  const long double quotient = exceptions == INVALID ? indefinite() : dividend / divisor;
+  const long double quotient = exceptions == INVALID ? indefinite() : extended_precision(dividend / divisor);
   st(i) = quotient;
   pop();
   return request ? COPROCESSOR_INTERRUPT : NO_INTERRUPT;
