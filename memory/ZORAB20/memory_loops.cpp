@@ -1,6 +1,7 @@
 #include "memory_loops.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "common/stopwatch.h"
 #include "ems_calls.h"
@@ -12,10 +13,15 @@ namespace zorab20 {
 
 namespace {
 
-// One forward byte-string move on the processor itself: REP MOVSB with the count in (R)CX. The
-// direction flag is clear, as the calling convention keeps it between functions.
+// One forward byte-string move on the processor itself: on x86-64 REP MOVSB with the count in
+// (R)CX, the direction flag clear as the calling convention keeps it between functions; on any
+// other processor the C library's copy, that processor's own way of moving bytes.
 inline void move_bytes(uint8_t* target, const uint8_t* source, size_t count) {
+#if defined(__x86_64__)
   asm volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(count) : : "memory");
+#else
+  std::memcpy(target, source, count);
+#endif
 }
 
 // A word of a near table: the program's data segment at `table` + 2 × index.

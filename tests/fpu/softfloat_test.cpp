@@ -46,6 +46,9 @@ TEST(SoftFloat, TheAccuracyTestGetsExactlyItsExpectedResults) {
 // Operands of every size and sign, their products and quotients too (full 64-bit significands),
 // with the ties, cancellations and denormal results that rounding gets wrong first.
 TEST(SoftFloat, ArithmeticRoundsExactlyAsTheHostCoprocessor) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "only an x86-64 host has an x87 (its long double) to compare the emulator's arithmetic with";
+#endif
   std::mt19937_64 random(29);
   std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
   std::vector<long double> operands = {1.0L, -1.0L, 3.0L, 0.1L, 1e-4930L, 1e4930L,
