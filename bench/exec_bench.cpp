@@ -2,13 +2,16 @@
 // test's timed loops:
 //  - one load and execute of a real companion process (parent to child and back), beside a bare
 //    posix_spawn of /bin/true;
-//  - on the native engine, time-stamp-counter ticks per iteration of tests 2 to 4 as ZORAB21
-//    runs them (the engine call included), beside the same instructions in a plain host loop.
+//  - on the native engine (x86-64 only), time-stamp-counter ticks per iteration of tests 2 to 4
+//    as ZORAB21 runs them (the engine call included), beside the same instructions in a plain
+//    host loop.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__x86_64__)
 #include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,11 +30,13 @@
 #include "platform/exec/host_launcher.h"
 #include "platform/pc.h"
 
+#if defined(__x86_64__)
 extern "C" {
 void host_do_nothing_loop(uint32_t outer_count);
 void host_add_loop(uint32_t outer_count);
 void host_multiply_loop(uint32_t outer_count);
 }
+#endif
 
 extern char** environ;
 
@@ -87,6 +92,7 @@ Figures bare_spawn_ms() {
   return figures(samples);
 }
 
+#if defined(__x86_64__)
 // The fewest ticks of LOOP_RUNS runs, per inner iteration.
 double ticks_per_iteration(const std::function<void()>& run, uint32_t iterations) {
   uint64_t best = ~uint64_t{0};
@@ -137,6 +143,7 @@ void compare_loops() {
       },
       {"exec_bench"}, {});
 }
+#endif
 
 }  // namespace
 
@@ -148,13 +155,15 @@ int main(int argc, char** argv) {
   std::printf("load and execute of ZORAB21A (interpreter): median %6.3f ms, best %6.3f ms\n", interpreted.median,
               interpreted.best);
   if (!pc::NativeEngine::available()) {
-    std::printf("the native engine is not available here\n");
+    std::printf("the native engine is not available here: %s\n", pc::NativeEngine::support().reason.c_str());
     return 0;
   }
+#if defined(__x86_64__)
   const Figures native = companion_exec_ms("native");
   std::printf("load and execute of ZORAB21A (native):      median %6.3f ms, best %6.3f ms\n", native.median,
               native.best);
   std::printf("loops of tests 2 to 4, best of %d runs:\n", LOOP_RUNS);
   compare_loops();
+#endif
   return 0;
 }

@@ -137,6 +137,19 @@ void teletype_and_blitz_figures() {
             asm volatile("" ::"r"(screen) : "memory");
           }
         };
+        stosw();
+        by_memset();
+        const double stosw_s = best_seconds(SHORT_RUNS, stosw);
+        const double memset_s = best_seconds(SHORT_RUNS, by_memset);
+        const double bytes = 2.0 * BLITZ_COUNT * SCREEN_BYTES;
+        std::printf("direct test, %.0f bytes (best of %d):\n", bytes, SHORT_RUNS);
+        std::printf("  two REP STOSW a screen, %s engine: %8.1f us (%.1f GB/s)\n", native() ? "native" : "interpreter",
+                    stosw_s * 1e6, bytes / stosw_s / 1e9);
+        std::printf("  memset of the same bytes:            %8.1f us (%.1f GB/s)\n", memset_s * 1e6,
+                    bytes / memset_s / 1e9);
+        std::printf("  16-bit REP STOSW against memset:     %+8.1f%%\n", (stosw_s / memset_s - 1) * 100);
+#if defined(__x86_64__)
+        // The same instruction as 64-bit code, which only an x86-64 processor has.
         const auto host_stosw = [&] {
           for (int i = 0; i < BLITZ_COUNT; ++i) {
             for (const uint16_t word : {uint16_t{0x0F21}, uint16_t{0x0720}}) {
@@ -146,22 +159,12 @@ void teletype_and_blitz_figures() {
             }
           }
         };
-        stosw();
-        by_memset();
         host_stosw();
-        const double stosw_s = best_seconds(SHORT_RUNS, stosw);
-        const double memset_s = best_seconds(SHORT_RUNS, by_memset);
         const double host_stosw_s = best_seconds(SHORT_RUNS, host_stosw);
-        const double bytes = 2.0 * BLITZ_COUNT * SCREEN_BYTES;
-        std::printf("direct test, %.0f bytes (best of %d):\n", bytes, SHORT_RUNS);
-        std::printf("  two REP STOSW a screen, %s engine: %8.1f us (%.1f GB/s)\n", native() ? "native" : "interpreter",
-                    stosw_s * 1e6, bytes / stosw_s / 1e9);
-        std::printf("  memset of the same bytes:            %8.1f us (%.1f GB/s)\n", memset_s * 1e6,
-                    bytes / memset_s / 1e9);
         std::printf("  the same REP STOSW as 64-bit code:   %8.1f us (%.1f GB/s)\n", host_stosw_s * 1e6,
                     bytes / host_stosw_s / 1e9);
-        std::printf("  16-bit REP STOSW against memset:     %+8.1f%%\n", (stosw_s / memset_s - 1) * 100);
         std::printf("  64-bit REP STOSW against memset:     %+8.1f%%\n", (host_stosw_s / memset_s - 1) * 100);
+#endif
         return 0;
       },
       {"video_bench"}, {});
