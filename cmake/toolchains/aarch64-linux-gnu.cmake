@@ -26,10 +26,11 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${KW_TARGET_TRIPLE}/pkgconfig:/usr/share/pkg
 set(ENV{PKG_CONFIG_PATH} "")
 
 # qemu-user runs the arm64 programs on this machine, with the arm64 dynamic loader and libraries
-# from the multiarch directories (their loader is /lib/ld-linux-aarch64.so.1 there).
+# of the multiarch packages (/lib/ld-linux-aarch64.so.1, /usr/lib/aarch64-linux-gnu), as the
+# kernel's binfmt_misc entry for qemu does for the programs that the tests start.
 find_program(KW_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static)
 if(KW_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KW_QEMU_AARCH64} -L /)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KW_QEMU_AARCH64})
 endif()
 
 # Debian's libpq-dev is not Multi-Arch: same (installing its arm64 package would remove the build
