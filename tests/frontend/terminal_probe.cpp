@@ -130,9 +130,14 @@ int run_probe(const std::string& action, int argc, char** argv) {
     return *nowhere;
   }
   if (action == "fpe") {
+#if defined(__x86_64__)
     volatile int numerator = 7;
     volatile int zero = 0;
     return numerator / zero;
+#else
+    // Only x86 traps an integer division by zero (arm64 gives 0); the signal stands in for it.
+    std::raise(SIGFPE);
+#endif
   }
   display.finish();
   return 0;

@@ -108,7 +108,10 @@ TEST(TerminalFrontendPty, EveryOtherWayOutHandsTheTerminalBack) {
     ASSERT_EQ(s.wait_exit(), c.status);
     expect_known_screen(s);
     const int report_lines = c.reported ? 1 : 0;
-    expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR + report_lines);
+    // Under qemu-user (the cross-built suite's tests) the emulator reports a program that a
+    // signal ends with a line of its own, after ours.
+    const int emulator_lines = s.output().find("qemu: uncaught target signal") != std::string::npos ? 1 : 0;
+    expect_terminal_handed_back(s, LINE_AFTER_THE_PC_CURSOR + report_lines + emulator_lines);
     const std::string report =
         c.reported ? std::string("fault in host code: SIG") + sigabbrev_np(c.status.signal) : "fault in host code";
     EXPECT_EQ(s.output().find(report) != std::string::npos, c.reported);
