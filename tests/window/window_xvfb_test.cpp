@@ -288,15 +288,17 @@ TEST_F(WindowTest, TheWindowShowsTheAdaptersFramesAndClosingItIsTheBreakKey) {
   type(w, "x");
   EXPECT_EQ(wait_for_picture(w, *adapter_frame(" 2x7x")), 0) << "the menu, still without burst";
 
-  // The window manager's close: WM_DELETE_WINDOW.
+  // The window manager's close: WM_DELETE_WINDOW, to the window shown now (SDL may make its
+  // window anew for the renderer it sets up, after the first one was already shown).
+  const OnScreen shown = wait_for_window();
   XEvent close{};
   close.xclient.type = ClientMessage;
-  close.xclient.window = w.id;
+  close.xclient.window = shown.id;
   close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
   close.xclient.format = 32;
   close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, w.id, False, NoEventMask, &close);
+  XSendEvent(display_, shown.id, False, NoEventMask, &close);
   XFlush(display_);
   EXPECT_EQ(program.wait_exit(PATIENCE), 130) << "the break key's exit status";
 }
