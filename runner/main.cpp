@@ -206,8 +206,9 @@ int command_run(const Parsed& p) {
 
 int command_report(const Parsed& p) {
   if (p.words.size() > 1) throw UsageError("report takes one run");
+  const Format format = format_option(p);  // a usage error before the archive is opened or read
   Archive archive = open_archive(p);
-  std::cout << report(load_run(archive, p.words.empty() ? "latest" : p.words[0]), format_option(p));
+  std::cout << report(load_run(archive, p.words.empty() ? "latest" : p.words[0]), format);
   return 0;
 }
 
