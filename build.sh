@@ -4,6 +4,7 @@
 #   ./build.sh run PROGRAM [ARGS...]     build, then run PROGRAM in this terminal
 #   ./build.sh test                      build, then run every test
 #   ./build.sh package                   build, then make the Debian package build/kestrelwick_*.deb
+#   ./build.sh arm64-test                cross-build for arm64 into build-arm64, then run every test under qemu-user
 set -euo pipefail
 # A program run here has the directory it was started from as its drive C:.
 start_directory=$PWD
@@ -36,6 +37,48 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
+# The arm64 cross-build: Debian's cross compiler, the x86 assembler for the 16-bit code, qemu-user
+# with its binfmt entry (programs that start other programs start arm64 ones), and the arm64
+# libraries from Debian's multiarch packages. libpq-dev is not Multi-Arch: same, so only the arm64
+# run-time library is installed; the toolchain file links it with the build machine's headers.
+arm64_packages=(g++-aarch64-linux-gnu binutils-x86-64-linux-gnu qemu-user qemu-user-binfmt libgtest-dev:arm64
+  libvterm-dev:arm64 libsdl2-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64 libsqlite3-dev:arm64 libpq5:arm64
+  libcairo2-dev:arm64 libx11-dev:arm64)
+
+install_arm64_missing() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local fresh_architecture=false
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+    fresh_architecture=true
+  fi
+  local missing=()
+  for p in "${arm64_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]} ..."
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+  elif $fresh_architecture; then
+    "${sudo[@]}" apt-get update -q
+  fi
+  # The kernel starts arm64 programs through qemu once binfmt_misc knows them: the tests start
+  # the suite's programs, and those start their companions.
+  if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+    [ -e /proc/sys/fs/binfmt_misc/register ] || "${sudo[@]}" mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    "${sudo[@]}" sh -c 'cat /usr/lib/binfmt.d/qemu-aarch64.conf > /proc/sys/fs/binfmt_misc/register'
+  fi
+}
+
+build_arm64() {
+  install_missing
+  install_arm64_missing
+  cmake -S . -B build-arm64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-arm64 -j"$(nproc)"
+}
+
 build() {
   install_missing
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -65,8 +108,12 @@ case "$command" in
     build
     cmake --build build --target package
     ;;
+  arm64-test)
+    build_arm64
+    ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" --timeout 300
+    ;;
   *)
-    echo "usage: ./build.sh run [PROGRAM [ARGS...]] | ./build.sh test | ./build.sh package" >&2
+    echo "usage: ./build.sh run [PROGRAM [ARGS...]] | ./build.sh test | ./build.sh package | ./build.sh arm64-test" >&2
     exit 2
     ;;
 esac
