@@ -14,8 +14,7 @@ namespace pc {
 namespace {
 
 // The host's own answer to the BIOS's equipment question: CPUID leaf 1, EDX bit 0 (an x87 on
-// the chip).
-// The native engine, and so this question, exists only on an x86-64 processor.
+// the chip). Only the native engine asks it, and that engine exists only on x86-64.
 bool host_has_coprocessor() {
 #if defined(__x86_64__)
   constexpr unsigned CPUID_EDX_FPU = 1u << 0;
