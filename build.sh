@@ -23,6 +23,8 @@ packages=(cmake g++ make libgtest-dev pkg-config libvterm-dev dosfstools mtools 
 # The Debian package is made with dpkg-dev's dpkg-shlibdeps (which finds the libraries with file);
 # its manual pages are checked with groff.
 packages+=(dpkg-dev file groff-base)
+# The 16-bit code is assembled by the x86 assembler on every machine (on x86-64 it comes with g++).
+packages+=(binutils-x86-64-linux-gnu)
 
 install_missing() {
   local missing=()
