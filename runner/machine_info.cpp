@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace runner {
 
@@ -20,9 +21,8 @@ std::string first_line(const std::filesystem::path& path) {
   return line;
 }
 
-// The value of the first "name : value" line of a /proc file.
-std::string proc_field(const char* file, const std::string& name) {
-  std::ifstream in(file);
+// The value of the first "name : value" line of a /proc file's text.
+std::string field_of(std::istream& in, const std::string& name) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(name, 0) != 0) continue;
     const size_t colon = line.find(':');
@@ -32,6 +32,18 @@ std::string proc_field(const char* file, const std::string& name) {
     return value;
   }
   return {};
+}
+
+std::string proc_field(const char* file, const std::string& name) {
+  std::ifstream in(file);
+  return field_of(in, name);
+}
+
+std::string read_all(const char* file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The block device of the file system under `directory` and its model, as sysfs names them
@@ -53,12 +65,26 @@ std::string disk_under(const std::string& directory) {
 
 }  // namespace
 
+std::string processor_model(const std::string& cpuinfo, const std::string& architecture) {
+  const auto field = [&](const std::string& name) {
+    std::istringstream in(cpuinfo);
+    return field_of(in, name);
+  };
+  if (std::string model = field("model name"); !model.empty()) return model;
+  const std::string implementer = field("CPU implementer");
+  const std::string part = field("CPU part");
+  if (implementer.empty() || part.empty()) return architecture;
+  return architecture + " (implementer " + implementer + ", part " + part + ")";
+}
+
 MachineInfo this_machine(const std::string& directory) {
   MachineInfo m;
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   m.hostname = host;
-  m.cpu_model = proc_field("/proc/cpuinfo", "model name");
+  utsname u{};
+  uname(&u);
+  m.cpu_model = processor_model(read_all("/proc/cpuinfo"), u.machine);
   // The rated frequency where the kernel knows it; else what the first processor runs at now.
   const std::string max_khz = first_line("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   try {
@@ -71,8 +97,6 @@ MachineInfo this_machine(const std::string& directory) {
   } catch (const std::exception&) {
     m.memory_kb = 0;
   }
-  utsname u{};
-  uname(&u);
   m.kernel = std::string(u.sysname) + " " + u.release;
   m.disk = disk_under(directory);
   return m;
