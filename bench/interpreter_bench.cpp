@@ -5,7 +5,7 @@
 // The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in 60 alternating rounds of
 // 100 passes each on the processor time of the thread, and the best round of each is compared:
 // the host's noise only slows, and short rounds give a shared host's quiet moments to both.
-// Usage: interpreter_bench [outer passes, default 200]
+// Usage: interpreter_bench [outer passes, default 200] [rounds of the mix, default 60]
 #include <time.h>
 
 #include <algorithm>
@@ -99,11 +99,10 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
   return rate;
 }
 
-void timing_cost() {
-  constexpr int ROUNDS = 60;
+void timing_cost(int rounds) {
   double untimed = 0;
   double timed = 0;
-  for (int round = 0; round < ROUNDS; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     untimed = std::max(untimed, mix_rate(std::nullopt));
     timed = std::max(timed, mix_rate(pc::TimedMachine::pc_4_77));
   }
@@ -133,6 +132,6 @@ int main(int argc, char** argv) {
     std::printf("%-22s %12llu instructions in %7.3f s: %7.1f million instructions/s\n", w.name,
                 static_cast<unsigned long long>(cpu.instructions()), seconds, cpu.instructions() / seconds / 1e6);
   }
-  timing_cost();
+  timing_cost(argc > 2 ? std::max(1, std::atoi(argv[2])) : 60);
   return 0;
 }

@@ -55,7 +55,7 @@ class InterpreterCore {
   void set_msw(uint16_t msw) { msw_ = msw; }
 
   void set_timing(const MachineTiming* timing);
-  uint64_t cycles() const { return half_cycles_ / 2; }
+  uint64_t cycles() const { return static_cast<uint64_t>(half_cycles_) / 2; }
   uint64_t untimed_escapes() const { return untimed_escapes_; }
 
  private:
@@ -359,12 +359,13 @@ class InterpreterCore {
   struct TimedForm {
     int16_t needed_half = 0;  // the fetch of its bytes
     int16_t run_half = 0;     // its clocks
-    int16_t free_half = 0;    // the clocks its own memory and stack transfers leave the bus
-    uint8_t length = 0;       // bytes (0: not yet filled); with its prefixes once decoded
+    int16_t bus_half = 0;     // the clocks of its own memory and stack transfers, which hold the bus
+    uint8_t length = 0;       // bytes; with its prefixes once decoded
     uint8_t flags = 0;        // the TIMED_* bits
   };
   // Work before it runs: cycles that depend on the operands (a shift's count, a multiplier, a
-  // quotient, a string's addresses) or on the operand's address (a word at an odd address).
+  // quotient, a string's addresses) or on the operand's address (a word at an odd address), and
+  // a form not yet filled from the machine's table (TIMED_UNFILLED).
   static constexpr uint8_t TIMED_BEFORE = 0x01;
   // Work after it has run: a REP's elements, a coprocessor instruction (TIMED_AFTER); a
   // conditional jump that has not moved, which is not taken unless to the next instruction
@@ -373,8 +374,13 @@ class InterpreterCore {
   static constexpr uint8_t TIMED_AFTER_IF_STAYED = 0x04;
   static constexpr uint8_t TIMED_REFETCH = 0x08;
   static constexpr uint8_t TIMED_STRING = 0x10;
+  static constexpr uint8_t TIMED_UNFILLED = 0x20;
+  static constexpr uint8_t TIMED_SLOW_AFTER = TIMED_AFTER | TIMED_AFTER_IF_STAYED | TIMED_REFETCH;
   [[gnu::always_inline]] inline TimedForm timed_form(uint8_t op);
   [[gnu::always_inline]] inline void charge_timed(TimedForm form, uint8_t op);
+  TimedForm timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes);
+  void charge_timed_slow(TimedForm form, uint8_t op, bool moved);
+  void charge_interrupt_entry();
   TimedForm fill_timed_form(uint8_t op, uint8_t next);
   const FormTiming& form_of(uint8_t op, uint8_t next) const;
   unsigned form_cycles(uint8_t op, uint8_t next, uint32_t& clocks, uint32_t& bus) const;
@@ -387,7 +393,11 @@ class InterpreterCore {
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const;
   void charge_string_so_far();
   void pass_string_time(uint64_t half);
-  [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t free_half, bool refetch);
+  void pass_idle_time(uint64_t half);
+  [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t bus_half);
+  [[gnu::always_inline]] inline void advance(int64_t needed_half, int64_t run_half, int64_t bus_half);
+  void refetch_at_target();
+  void refresh();
   bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
@@ -441,11 +451,11 @@ class InterpreterCore {
   // Cycle timing: off (nullptr) unless a reference machine is modelled. Times are in half clocks
   // so that the 80286's 1.5 clocks a byte of fetch stay whole.
   const MachineTiming* timing_ = nullptr;
-  uint64_t half_cycles_ = 0;
-  int64_t fetched_half_ = 0;  // fetch work done ahead of the next instruction (negative: owed)
-  uint64_t next_refresh_half_ = 0;
+  int64_t half_cycles_ = 0;
+  int64_t queue_empty_half_ = 0;  // the clock at which the queue was empty (see charge)
+  int64_t next_refresh_half_ = 0;
   uint64_t untimed_escapes_ = 0;
-  int64_t queue_half_ = 0;                    // the queue's bytes in half clocks of fetch
+  int64_t queue_half_ = 0;  // the queue's bytes in half clocks of fetch
   std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged

@@ -28,10 +28,7 @@ void InterpreterCore::run_loop() {
         const uint16_t ip = ip_;
         const uint16_t cs = sreg_[CS];
         handle_events();
-        if (ip_ != ip || sreg_[CS] != cs) {  // an interrupt entered
-          const int64_t entry_half = 2 * int64_t{timing_->interrupt_clocks};
-          charge(0, entry_half, entry_half, true);
-        }
+        if (ip_ != ip || sreg_[CS] != cs) charge_interrupt_entry();
       } else {
         handle_events();
       }

@@ -115,7 +115,7 @@ void InterpreterCore::halt() {
 // `resume_ip` as its return address.
 bool InterpreterCore::idle_step(uint16_t resume_ip) {
   steps_base_ += poll_interval_;
-  if (timing_ != nullptr) half_cycles_ += 2 * uint64_t{poll_interval_} * IDLE_CLOCKS_PER_STEP;
+  if (timing_ != nullptr) pass_idle_time(2 * uint64_t{poll_interval_} * IDLE_CLOCKS_PER_STEP);
   const int vector = poll_irq();
   if (vector < 0) return false;
   interrupt(static_cast<uint8_t>(vector), resume_ip);

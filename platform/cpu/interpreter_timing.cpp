@@ -17,13 +17,61 @@ unsigned bits_set(uint32_t v) { return static_cast<unsigned>(std::popcount(v)); 
 void InterpreterCore::set_timing(const MachineTiming* timing) {
   timing_ = timing;
   half_cycles_ = 0;
-  fetched_half_ = 0;
+  queue_empty_half_ = 0;
   next_refresh_half_ = timing != nullptr && timing->refresh_period_clocks != 0
-                           ? 2 * uint64_t{timing->refresh_period_clocks}
-                           : UINT64_MAX;
+                           ? 2 * int64_t{timing->refresh_period_clocks}
+                           : INT64_MAX;
   untimed_escapes_ = 0;
   queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
-  timed_forms_ = timing != nullptr ? std::make_unique<TimedForm[]>(256 * 256) : nullptr;
+  timed_forms_ = nullptr;
+  if (timing != nullptr) {
+    timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
+    TimedForm unfilled;
+    unfilled.flags = TIMED_BEFORE | TIMED_UNFILLED;
+    std::fill_n(timed_forms_.get(), 256 * 256, unfilled);
+  }
+}
+
+InterpreterCore::TimedForm InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes) {
+  TimedForm form = timed_forms_[(unsigned{op} << 8) | next];
+  if ((form.flags & TIMED_UNFILLED) != 0) form = fill_timed_form(op, next);
+  if (((form.flags & TIMED_BEFORE) | prefixes) != 0) before_timed(form, op, next, prefixes);
+  return form;
+}
+
+// A move, a control transfer, or a kind whose time its run decides.
+void InterpreterCore::charge_timed_slow(TimedForm form, uint8_t op, bool moved) {
+  bool refetch = moved || (form.flags & TIMED_REFETCH) != 0;
+  const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
+  if ((form.flags & after) != 0) refetch = after_timed(form, op, moved);
+  advance(form.needed_half, form.run_half, form.bus_half);
+  if (refetch) refetch_at_target();
+  if (half_cycles_ >= next_refresh_half_) refresh();
+}
+
+void InterpreterCore::charge_interrupt_entry() {
+  advance(0, 2 * int64_t{timing_->interrupt_clocks}, 0);
+  refetch_at_target();
+  if (half_cycles_ >= next_refresh_half_) refresh();
+}
+
+// After a control transfer the queue holds what the transfer's time fetched at its target. A
+// 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle brings
+// one byte of the instruction, not two.
+void InterpreterCore::refetch_at_target() {
+  const MachineTiming& t = *timing_;
+  const int64_t odd_target = t.odd_word_clocks != 0 ? (ip_ & 1) * int64_t{t.half_clocks_per_byte} : 0;
+  queue_empty_half_ = half_cycles_ - (t.transfer_fetched_half - odd_target);
+}
+
+// Refresh takes the bus from the fetching for its cycle, once in every period that has passed;
+// with the queue full it costs nothing.
+void InterpreterCore::refresh() {
+  const MachineTiming& t = *timing_;
+  do {
+    next_refresh_half_ += 2 * int64_t{t.refresh_period_clocks};
+    if (half_cycles_ - queue_empty_half_ < queue_half_) queue_empty_half_ += 2 * int64_t{t.refresh_clocks};
+  } while (half_cycles_ >= next_refresh_half_);
 }
 
 const FormTiming& InterpreterCore::form_of(uint8_t op, uint8_t next) const {
@@ -67,7 +115,7 @@ InterpreterCore::TimedForm InterpreterCore::fill_timed_form(uint8_t op, uint8_t 
   TimedForm timed;
   timed.needed_half = static_cast<int16_t>(length * t.half_clocks_per_byte);
   timed.run_half = static_cast<int16_t>(2 * clocks);
-  timed.free_half = static_cast<int16_t>(2 * (clocks > bus ? clocks - bus : 0));
+  timed.bus_half = static_cast<int16_t>(2 * std::min(clocks, bus));
   timed.length = static_cast<uint8_t>(length);
   unsigned flags = (data_dependent || odd_word || form.kind == TimingKind::string) ? TIMED_BEFORE : 0;
   if (form.kind == TimingKind::string) flags |= TIMED_AFTER | TIMED_STRING;
@@ -114,7 +162,7 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   const auto half = [](uint64_t v) { return static_cast<int16_t>(std::min<uint64_t>(v, INT16_MAX)); };
   timed.needed_half = half(uint64_t{length} * t.half_clocks_per_byte);
   timed.run_half = half(2 * uint64_t{clocks});
-  timed.free_half = half(2 * uint64_t{clocks > bus ? clocks - bus : 0});
+  timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
 }
 
@@ -130,8 +178,9 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
                        conditional_taken(op, cx_before);
     if (!taken) {
       const auto saved = static_cast<int16_t>(2 * (t.opcodes[op].clocks - t.opcodes[op].alternate));
+      // Its own transfers stay within the shorter time.
       timed.run_half = static_cast<int16_t>(timed.run_half - saved);
-      timed.free_half = static_cast<int16_t>(std::max(0, timed.free_half - saved));
+      timed.bus_half = std::min(timed.bus_half, timed.run_half);
     }
     return taken;
   }
@@ -145,7 +194,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
       const uint64_t kept = std::min<uint64_t>(run_half, INT16_MAX);
       pass_string_time(run_half - kept);
       timed.run_half = static_cast<int16_t>(kept);
-      timed.free_half = static_cast<int16_t>(std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
+      timed.bus_half = static_cast<int16_t>(
+          kept - std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
     }
     return moved;
   }
@@ -289,9 +339,16 @@ void InterpreterCore::charge_string_so_far() {
 // Time of string elements charged apart from the queue: the refresh cycles that fall in it are
 // within the elements' own clocks and take nothing from the queue.
 void InterpreterCore::pass_string_time(uint64_t half) {
-  half_cycles_ += half;
-  const uint64_t period = 2 * uint64_t{timing_->refresh_period_clocks};
+  half_cycles_ += static_cast<int64_t>(half);
+  queue_empty_half_ += static_cast<int64_t>(half);
+  const int64_t period = 2 * int64_t{timing_->refresh_period_clocks};
   if (half_cycles_ >= next_refresh_half_) next_refresh_half_ += (half_cycles_ - next_refresh_half_) / period * period;
+}
+
+// Idle time (HLT, WAIT) passes with the queue as it is.
+void InterpreterCore::pass_idle_time(uint64_t half) {
+  half_cycles_ += static_cast<int64_t>(half);
+  queue_empty_half_ += static_cast<int64_t>(half);
 }
 
 }  // namespace pc

@@ -39,44 +39,44 @@ constexpr std::array<uint8_t, 256> DISPLACEMENT_BYTES = [] {
 }  // namespace timing_detail
 
 // Called with `op` just fetched: the prefixes are behind it, and the ModR/M byte (if any) is next.
+// A form not yet filled has TIMED_BEFORE set, so one test sends it, a prefixed instruction and
+// one whose cycles depend on its data to the slow path.
 inline InterpreterCore::TimedForm InterpreterCore::timed_form(uint8_t op) {
   const uint8_t next = code_[ip_];
-  TimedForm form = timed_forms_[(unsigned{op} << 8) | next];
-  if (form.length == 0) [[unlikely]]
-    form = fill_timed_form(op, next);
+  const TimedForm form = timed_forms_[(unsigned{op} << 8) | next];
   const auto prefixes = static_cast<uint16_t>(ip_ - 1 - insn_ip_);
   if (((form.flags & TIMED_BEFORE) | prefixes) != 0) [[unlikely]]
-    before_timed(form, op, next, prefixes);
+    return timed_form_slow(op, next, prefixes);
   return form;
 }
 
-// Called once the instruction has run. It has moved when it did not end where its bytes do.
+// Called once the instruction has run. It has moved when it did not end where its bytes do; a
+// move, a control transfer and the kinds whose time their run decides take the slow path.
 inline void InterpreterCore::charge_timed(TimedForm form, uint8_t op) {
   const bool moved = ip_ != static_cast<uint16_t>(insn_ip_ + form.length);
-  bool refetch = moved || (form.flags & TIMED_REFETCH) != 0;
-  const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
-  if ((form.flags & after) != 0) [[unlikely]]
-    refetch = after_timed(form, op, moved);
-  charge(form.needed_half, form.run_half, form.free_half, refetch);
+  if (((form.flags & TIMED_SLOW_AFTER) | unsigned{moved}) != 0) [[unlikely]] {
+    charge_timed_slow(form, op, moved);
+    return;
+  }
+  charge(form.needed_half, form.run_half, form.bus_half);
 }
 
-// Waits for the instruction's bytes, runs it, lets the bus fetch ahead in the clocks its own
-// transfers leave free, and takes the refresh cycles that fell due. All in half clocks.
-inline void InterpreterCore::charge(int64_t needed_half, int64_t run_half, int64_t free_half, bool refetch) {
-  const MachineTiming& t = *timing_;
-  const int64_t wait = std::max<int64_t>(0, needed_half - fetched_half_);
-  const int64_t fetched = std::min(fetched_half_ + wait - needed_half + free_half, queue_half_);
-  // After a control transfer the queue holds what the transfer's time fetched at its target. A
-  // 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle brings
-  // one byte of the instruction, not two.
-  const int64_t odd_target = t.odd_word_clocks != 0 ? (ip_ & 1) * int64_t{t.half_clocks_per_byte} : 0;
-  fetched_half_ = refetch ? t.transfer_fetched_half - odd_target : fetched;
-  half_cycles_ += static_cast<uint64_t>(wait + run_half);
-  // Refresh takes the bus from the fetching for its cycle, once in every period that has passed.
-  while (half_cycles_ >= next_refresh_half_) [[unlikely]] {
-      next_refresh_half_ += 2 * uint64_t{t.refresh_period_clocks};
-      if (fetched_half_ < queue_half_) fetched_half_ -= 2 * int64_t{t.refresh_clocks};
-    }
+// Waits for the instruction's bytes, runs it, and lets the bus fetch ahead in the clocks its own
+// transfers leave free, up to the queue's size, then takes the refresh cycles that fell due. All in
+// half clocks. The queue is kept as the clock at which it was empty (`queue_empty_half_`), as if
+// the bus had fetched in every clock it was free since: it holds `half_cycles_ - queue_empty_half_`
+// of fetch work, so the wait for an instruction's bytes is one max(), and the instruction's own
+// transfers move the empty clock on by their bus clocks.
+inline void InterpreterCore::charge(int64_t needed_half, int64_t run_half, int64_t bus_half) {
+  advance(needed_half, run_half, bus_half);
+  if (half_cycles_ >= next_refresh_half_) [[unlikely]]
+    refresh();
+}
+
+inline void InterpreterCore::advance(int64_t needed_half, int64_t run_half, int64_t bus_half) {
+  const int64_t needed_at = queue_empty_half_ + needed_half;
+  half_cycles_ = std::max(half_cycles_, needed_at) + run_half;
+  queue_empty_half_ = std::max(needed_at + bus_half, half_cycles_ - queue_half_);
 }
 
 }  // namespace pc
