@@ -356,30 +356,38 @@ class InterpreterCore {
   // An instruction form as the timing sees it, by its opcode and the byte after it (the ModR/M
   // byte, where it has one): its machine's cycles in half clocks and its length. The forms are
   // the same wherever the bytes are, so a table of them is filled as they are first met.
-  struct TimedForm {
-    int16_t needed_half = 0;  // the fetch of its bytes
-    int16_t run_half = 0;     // its clocks
-    int16_t bus_half = 0;     // the clocks of its own memory and stack transfers, which hold the bus
-    uint8_t length = 0;       // bytes; with its prefixes once decoded
-    uint8_t flags = 0;        // the TIMED_* bits
+  struct alignas(16) TimedForm {
+    // What the instruction pointer has moved by when it ran as nothing but its bytes and needs no
+    // work after it: its length, or 10000h (beyond any move) for the kinds that need work after.
+    uint32_t fast_length = 0;
+    int16_t needed_half = 0;      // the fetch of its bytes
+    int16_t run_half = 0;         // its clocks
+    int16_t bus_half = 0;         // the clocks of its own memory and stack transfers, which hold the bus
+    int16_t stayed_run_half = 0;  // a conditional jump's, not taken
+    int16_t stayed_bus_half = 0;
+    uint8_t length = 0;  // bytes; with its prefixes once decoded
+    uint8_t flags = 0;   // the TIMED_* bits
   };
+  static_assert(sizeof(TimedForm) == 16);
   // Work before it runs: cycles that depend on the operands (a shift's count, a multiplier, a
   // quotient, a string's addresses) or on the operand's address (a word at an odd address), and
   // a form not yet filled from the machine's table (TIMED_UNFILLED).
   static constexpr uint8_t TIMED_BEFORE = 0x01;
   // Work after it has run: a REP's elements, a coprocessor instruction (TIMED_AFTER); a
   // conditional jump that has not moved, which is not taken unless to the next instruction
-  // (TIMED_AFTER_IF_STAYED). A control transfer refetches wherever it lands (TIMED_REFETCH).
+  // (TIMED_AFTER_IF_STAYED: its stayed_ cycles). A control transfer refetches wherever it lands
+  // (TIMED_REFETCH).
   static constexpr uint8_t TIMED_AFTER = 0x02;
   static constexpr uint8_t TIMED_AFTER_IF_STAYED = 0x04;
   static constexpr uint8_t TIMED_REFETCH = 0x08;
   static constexpr uint8_t TIMED_STRING = 0x10;
   static constexpr uint8_t TIMED_UNFILLED = 0x20;
   static constexpr uint8_t TIMED_SLOW_AFTER = TIMED_AFTER | TIMED_AFTER_IF_STAYED | TIMED_REFETCH;
-  [[gnu::always_inline]] inline TimedForm timed_form(uint8_t op);
-  [[gnu::always_inline]] inline void charge_timed(TimedForm form, uint8_t op);
-  TimedForm timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes);
-  void charge_timed_slow(TimedForm form, uint8_t op, bool moved);
+  [[gnu::always_inline]] inline const TimedForm* timed_form(uint8_t op, bool prefixed);
+  [[gnu::always_inline]] inline void charge_timed(const TimedForm* form);
+  const TimedForm* timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes);
+  void finish_form(TimedForm& form, uint8_t op) const;
+  void charge_timed_slow(TimedForm form, bool moved);
   void charge_interrupt_entry();
   TimedForm fill_timed_form(uint8_t op, uint8_t next);
   const FormTiming& form_of(uint8_t op, uint8_t next) const;
@@ -456,7 +464,11 @@ class InterpreterCore {
   int64_t next_refresh_half_ = 0;
   uint64_t untimed_escapes_ = 0;
   int64_t queue_half_ = 0;  // the queue's bytes in half clocks of fetch
+  int64_t refresh_period_half_ = 0;
+  int64_t refresh_half_ = 0;  // the bus time one refresh takes
   std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
+  TimedForm timed_form_;                      // the running instruction's, when it is not the table's
+  std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged
   // while it runs, before the interrupt source is asked.

@@ -152,10 +152,11 @@ void InterpreterCore::execute() {
   insn_ip_ = ip_;
   seg_override_ = -1;
   rep_ = 0;
+  bool prefixed = false;
   for (;;) {
     const uint8_t op = fetch8();
-    TimedForm form{};
-    if constexpr (TIMED) form = timed_form(op);
+    const TimedForm* form = nullptr;
+    if constexpr (TIMED) form = timed_form(op, prefixed);
     switch (op) {
       // Prefixes belong to the instruction that follows them.
       case 0x26:
@@ -164,9 +165,11 @@ void InterpreterCore::execute() {
       case 0x3E:
         seg_override_ = static_cast<int8_t>((op >> 3) & 3);
         last_prefix_ip_ = static_cast<uint16_t>(ip_ - 1);
+        prefixed = true;
         continue;
       case 0xF0:  // LOCK: nothing to lock on a single processor
         last_prefix_ip_ = static_cast<uint16_t>(ip_ - 1);
+        prefixed = true;
         continue;
       case 0xF1:
         if (!traits_.has_lock_alias) {
@@ -175,11 +178,13 @@ void InterpreterCore::execute() {
           break;
         }
         last_prefix_ip_ = static_cast<uint16_t>(ip_ - 1);
+        prefixed = true;
         continue;
       case 0xF2:
       case 0xF3:
         rep_ = op;
         last_prefix_ip_ = static_cast<uint16_t>(ip_ - 1);
+        prefixed = true;
         continue;
 
       case 0x00: arith_rm_reg<Op::add, uint8_t>(); break;
@@ -499,7 +504,7 @@ void InterpreterCore::execute() {
       case 0xFF: group_word(); break;
 
     }
-    if constexpr (TIMED) charge_timed(form, op);
+    if constexpr (TIMED) charge_timed(form);
     return;
   }
 }

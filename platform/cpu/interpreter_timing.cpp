@@ -23,6 +23,14 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
                            : INT64_MAX;
   untimed_escapes_ = 0;
   queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
+  refresh_period_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_period_clocks} : 0;
+  refresh_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_clocks} : 0;
+  if (timing != nullptr) {
+    // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
+    // brings one byte of the instruction, not two.
+    refetched_half_[0] = timing->transfer_fetched_half;
+    refetched_half_[1] = timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
+  }
   timed_forms_ = nullptr;
   if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
@@ -32,18 +40,30 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   }
 }
 
-InterpreterCore::TimedForm InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes) {
-  TimedForm form = timed_forms_[(unsigned{op} << 8) | next];
-  if ((form.flags & TIMED_UNFILLED) != 0) form = fill_timed_form(op, next);
-  if (((form.flags & TIMED_BEFORE) | prefixes) != 0) before_timed(form, op, next, prefixes);
-  return form;
+const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes) {
+  const TimedForm* form = &timed_forms_[(unsigned{op} << 8) | next];
+  if ((form->flags & TIMED_UNFILLED) != 0) fill_timed_form(op, next);
+  if (((form->flags & TIMED_BEFORE) | prefixes) == 0) return form;
+  timed_form_ = *form;
+  if ((form->flags & TIMED_BEFORE) != 0) {
+    before_timed(timed_form_, op, next, prefixes);
+  } else {
+    // Nothing but the prefixes to add: their bytes and clocks.
+    const MachineTiming& t = *timing_;
+    timed_form_.needed_half = static_cast<int16_t>(timed_form_.needed_half + prefixes * t.half_clocks_per_byte);
+    timed_form_.run_half = static_cast<int16_t>(timed_form_.run_half + 2 * prefixes * t.prefix_clocks);
+    timed_form_.length = static_cast<uint8_t>(std::min(timed_form_.length + prefixes, 0xFFu));
+    finish_form(timed_form_, op);
+  }
+  return &timed_form_;
 }
 
 // A move, a control transfer, or a kind whose time its run decides.
-void InterpreterCore::charge_timed_slow(TimedForm form, uint8_t op, bool moved) {
+void InterpreterCore::charge_timed_slow(TimedForm form, bool moved) {
   bool refetch = moved || (form.flags & TIMED_REFETCH) != 0;
   const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
-  if ((form.flags & after) != 0) refetch = after_timed(form, op, moved);
+  // A conditional jump here has stayed: its opcode is the byte before its displacement.
+  if ((form.flags & after) != 0) refetch = after_timed(form, code_[static_cast<uint16_t>(ip_ - 2)], moved);
   advance(form.needed_half, form.run_half, form.bus_half);
   if (refetch) refetch_at_target();
   if (half_cycles_ >= next_refresh_half_) refresh();
@@ -55,22 +75,15 @@ void InterpreterCore::charge_interrupt_entry() {
   if (half_cycles_ >= next_refresh_half_) refresh();
 }
 
-// After a control transfer the queue holds what the transfer's time fetched at its target. A
-// 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle brings
-// one byte of the instruction, not two.
-void InterpreterCore::refetch_at_target() {
-  const MachineTiming& t = *timing_;
-  const int64_t odd_target = t.odd_word_clocks != 0 ? (ip_ & 1) * int64_t{t.half_clocks_per_byte} : 0;
-  queue_empty_half_ = half_cycles_ - (t.transfer_fetched_half - odd_target);
-}
+// After a control transfer the queue holds what the transfer's time fetched at its target.
+void InterpreterCore::refetch_at_target() { queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1]; }
 
 // Refresh takes the bus from the fetching for its cycle, once in every period that has passed;
 // with the queue full it costs nothing.
 void InterpreterCore::refresh() {
-  const MachineTiming& t = *timing_;
   do {
-    next_refresh_half_ += 2 * int64_t{t.refresh_period_clocks};
-    if (half_cycles_ - queue_empty_half_ < queue_half_) queue_empty_half_ += 2 * int64_t{t.refresh_clocks};
+    next_refresh_half_ += refresh_period_half_;
+    if (half_cycles_ - queue_empty_half_ < queue_half_) queue_empty_half_ += refresh_half_;
   } while (half_cycles_ >= next_refresh_half_);
 }
 
@@ -123,6 +136,7 @@ InterpreterCore::TimedForm InterpreterCore::fill_timed_form(uint8_t op, uint8_t 
   if (form.kind == TimingKind::conditional) flags |= TIMED_AFTER_IF_STAYED;
   if (form.kind == TimingKind::transfer) flags |= TIMED_REFETCH;
   timed.flags = static_cast<uint8_t>(flags);
+  finish_form(timed, op);
   timed_forms_[(unsigned{op} << 8) | next] = timed;
   return timed;
 }
@@ -164,11 +178,22 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   timed.run_half = half(2 * uint64_t{clocks});
   timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
+  finish_form(timed, op);
+}
+
+// What follows from a form's cycles and length: a conditional jump not taken saves the difference
+// of its two published times (its own transfers stay within the shorter one), and the length by
+// which an instruction that needs no work after it has run.
+void InterpreterCore::finish_form(TimedForm& timed, uint8_t op) const {
+  const FormTiming& form = timing_->opcodes[op];
+  const int saved = form.kind == TimingKind::conditional ? 2 * (int{form.clocks} - int{form.alternate}) : 0;
+  timed.stayed_run_half = static_cast<int16_t>(timed.run_half - saved);
+  timed.stayed_bus_half = std::min(timed.bus_half, timed.stayed_run_half);
+  timed.fast_length = (timed.flags & TIMED_SLOW_AFTER) != 0 ? 0x10000u : timed.length;
 }
 
 // After it has run, for the kinds whose time it decides: whether it refetches, and its clocks.
 bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
-  const MachineTiming& t = *timing_;
   if ((timed.flags & TIMED_AFTER_IF_STAYED) != 0) {
     // A conditional jump that has not moved: not taken, unless to the instruction after it (a
     // displacement of 0, its last byte), which empties the queue all the same. INTO taken always
@@ -177,10 +202,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
     const bool taken = op != 0xCE && code_[static_cast<uint16_t>(insn_ip_ + timed.length - 1)] == 0 &&
                        conditional_taken(op, cx_before);
     if (!taken) {
-      const auto saved = static_cast<int16_t>(2 * (t.opcodes[op].clocks - t.opcodes[op].alternate));
-      // Its own transfers stay within the shorter time.
-      timed.run_half = static_cast<int16_t>(timed.run_half - saved);
-      timed.bus_half = std::min(timed.bus_half, timed.run_half);
+      timed.run_half = timed.stayed_run_half;
+      timed.bus_half = timed.stayed_bus_half;
     }
     return taken;
   }

@@ -41,24 +41,40 @@ constexpr std::array<uint8_t, 256> DISPLACEMENT_BYTES = [] {
 // Called with `op` just fetched: the prefixes are behind it, and the ModR/M byte (if any) is next.
 // A form not yet filled has TIMED_BEFORE set, so one test sends it, a prefixed instruction and
 // one whose cycles depend on its data to the slow path.
-inline InterpreterCore::TimedForm InterpreterCore::timed_form(uint8_t op) {
+inline const InterpreterCore::TimedForm* InterpreterCore::timed_form(uint8_t op, bool prefixed) {
   const uint8_t next = code_[ip_];
-  const TimedForm form = timed_forms_[(unsigned{op} << 8) | next];
-  const auto prefixes = static_cast<uint16_t>(ip_ - 1 - insn_ip_);
-  if (((form.flags & TIMED_BEFORE) | prefixes) != 0) [[unlikely]]
-    return timed_form_slow(op, next, prefixes);
+  const TimedForm* form = &timed_forms_[(unsigned{op} << 8) | next];
+  if (((form->flags & TIMED_BEFORE) | unsigned{prefixed}) != 0) [[unlikely]]
+    form = timed_form_slow(op, next, static_cast<uint16_t>(ip_ - 1 - insn_ip_));
   return form;
 }
 
-// Called once the instruction has run. It has moved when it did not end where its bytes do; a
-// move, a control transfer and the kinds whose time their run decides take the slow path.
-inline void InterpreterCore::charge_timed(TimedForm form, uint8_t op) {
-  const bool moved = ip_ != static_cast<uint16_t>(insn_ip_ + form.length);
-  if (((form.flags & TIMED_SLOW_AFTER) | unsigned{moved}) != 0) [[unlikely]] {
-    charge_timed_slow(form, op, moved);
+// Called once the instruction has run. It has moved when it did not end where its bytes do. A
+// jump, call or return refetches at its target; a conditional jump that stayed was not taken,
+// unless its displacement is 0 (its last byte), which empties the queue all the same; a REP's
+// elements and a coprocessor instruction are charged out of line.
+inline void InterpreterCore::charge_timed(const TimedForm* form) {
+  const uint32_t ran = static_cast<uint16_t>(ip_ - insn_ip_);
+  if (ran == form->fast_length) [[likely]] {
+    charge(form->needed_half, form->run_half, form->bus_half);
     return;
   }
-  charge(form.needed_half, form.run_half, form.bus_half);
+  const bool moved = ran != form->length;
+  const unsigned flags = form->flags;
+  if ((flags & TIMED_AFTER) == 0) {
+    if (moved || (flags & TIMED_REFETCH) != 0) {
+      advance(form->needed_half, form->run_half, form->bus_half);
+      queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1];
+      if (half_cycles_ >= next_refresh_half_) [[unlikely]]
+        refresh();
+      return;
+    }
+    if (code_[static_cast<uint16_t>(ip_ - 1)] != 0) {
+      charge(form->needed_half, form->stayed_run_half, form->stayed_bus_half);
+      return;
+    }
+  }
+  charge_timed_slow(*form, moved);
 }
 
 // Waits for the instruction's bytes, runs it, and lets the bus fetch ahead in the clocks its own
