@@ -382,10 +382,8 @@ void InterpreterCore::pass_string_time(uint64_t half) {
   if (half_cycles_ >= next_refresh_half_) next_refresh_half_ += (half_cycles_ - next_refresh_half_) / period * period;
 }
 
-// Idle time (HLT, WAIT) passes with the queue as it is.
-void InterpreterCore::pass_idle_time(uint64_t half) {
-  half_cycles_ += static_cast<int64_t>(half);
-  queue_empty_half_ += static_cast<int64_t>(half);
-}
+// Idle time (HLT, WAIT) passes with the queue as it is: the bus is free for the refresh cycles
+// that fall in it, which take nothing from the fetching.
+void InterpreterCore::pass_idle_time(uint64_t half) { pass_string_time(half); }
 
 }  // namespace pc

@@ -243,6 +243,27 @@ TEST(Timing, ALongRepCostsItsElementsWithRefreshAndInterrupts) {
   EXPECT_LT(interrupted - alone, taken * 200u);
 }
 
+// HLT idles until an interrupt: the idle time is on the clock as it passes, and the refresh
+// periods within it cost the code after it nothing (the bus was free for them).
+TEST(Timing, AnIdleHltAddsItsIdleTimeAndNoRefreshAfterIt) {
+  const auto run = [](uint64_t wake_at) {
+    TimedMachineFixture f(TimedMachine::pc_4_77, true);
+    f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
+    f.m.set_vector(8, Machine::HANDLERS, 0);
+    bool woken = false;
+    f.m.cpu.set_irq_source([&](uint64_t) {
+      if (woken || f.m.cpu.cycles() < wake_at) return -1;
+      woken = true;
+      return 8;
+    });
+    return f.cycles(std::vector<uint8_t>{0xFB, 0xF4} + repeated({0x40}, 50));  // STI; HLT; INC AX...
+  };
+  const uint64_t idle_clocks = 200000;
+  const int64_t longer = int64_t(run(100000 + idle_clocks)) - int64_t(run(100000));
+  // To within one poll of the idle loop (256 steps of 4 clocks).
+  EXPECT_NEAR(double(longer), double(idle_clocks), 1024 + 8);
+}
+
 // Untimed, the interpreter counts no cycles; timing starts again from 0 when set.
 TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
   Machine m(CpuModel::i8088);
