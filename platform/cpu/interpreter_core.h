@@ -383,9 +383,9 @@ class InterpreterCore {
   static constexpr uint8_t TIMED_STRING = 0x10;
   static constexpr uint8_t TIMED_UNFILLED = 0x20;
   static constexpr uint8_t TIMED_SLOW_AFTER = TIMED_AFTER | TIMED_AFTER_IF_STAYED | TIMED_REFETCH;
-  [[gnu::always_inline]] inline const TimedForm* timed_form(uint8_t op, bool prefixed);
+  [[gnu::always_inline]] inline const TimedForm* timed_form(uint8_t op, bool prefixed, TimedForm& own);
   [[gnu::always_inline]] inline void charge_timed(const TimedForm* form);
-  const TimedForm* timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes);
+  const TimedForm* timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes, TimedForm& own);
   void finish_form(TimedForm& form, uint8_t op) const;
   void charge_timed_slow(TimedForm form, bool moved);
   void charge_interrupt_entry();
@@ -467,7 +467,6 @@ class InterpreterCore {
   int64_t refresh_period_half_ = 0;
   int64_t refresh_half_ = 0;  // the bus time one refresh takes
   std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
-  TimedForm timed_form_;                      // the running instruction's, when it is not the table's
   std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged

@@ -153,10 +153,11 @@ void InterpreterCore::execute() {
   seg_override_ = -1;
   rep_ = 0;
   bool prefixed = false;
+  [[maybe_unused]] TimedForm own_form;
   for (;;) {
     const uint8_t op = fetch8();
     const TimedForm* form = nullptr;
-    if constexpr (TIMED) form = timed_form(op, prefixed);
+    if constexpr (TIMED) form = timed_form(op, prefixed, own_form);
     switch (op) {
       // Prefixes belong to the instruction that follows them.
       case 0x26:

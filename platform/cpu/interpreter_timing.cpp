@@ -40,16 +40,17 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   }
 }
 
-const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes) {
+const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes,
+                                                                   TimedForm& own) {
   const TimedForm* form = &timed_forms_[(unsigned{op} << 8) | next];
   if ((form->flags & TIMED_UNFILLED) != 0) fill_timed_form(op, next);
   if (((form->flags & TIMED_BEFORE) | prefixes) == 0) return form;
-  timed_form_ = *form;
+  own = *form;
   // A string instruction's REP, a form whose transfers outlast its clocks and a run of prefixes
   // longer than a form's length, from the machine's table; the rest add to their form what the prefixes, the data and odd addresses cost.
   if ((form->flags & TIMED_STRING) != 0 || form->bus_half >= form->run_half || prefixes > 0xFF) {
-    before_timed(timed_form_, op, next, prefixes);
-    return &timed_form_;
+    before_timed(own, op, next, prefixes);
+    return &own;
   }
   const MachineTiming& t = *timing_;
   uint32_t clocks = prefixes * t.prefix_clocks;
@@ -59,17 +60,17 @@ const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, u
     if (t.odd_word_clocks != 0 && timing.word) odd = odd_word_clocks(timing, op, t.opcodes[op].has_modrm ? next : 0xC0);
     clocks += odd + data_dependent_clocks(timing, op, next);
   }
-  const int64_t run_half = int64_t{timed_form_.run_half} + 2 * int64_t{clocks};
+  const int64_t run_half = int64_t{own.run_half} + 2 * int64_t{clocks};
   if (run_half > INT16_MAX) {
-    before_timed(timed_form_, op, next, prefixes);
-    return &timed_form_;
+    before_timed(own, op, next, prefixes);
+    return &own;
   }
-  timed_form_.needed_half = static_cast<int16_t>(timed_form_.needed_half + prefixes * t.half_clocks_per_byte);
-  timed_form_.run_half = static_cast<int16_t>(run_half);
-  timed_form_.bus_half = static_cast<int16_t>(timed_form_.bus_half + 2 * odd);
-  timed_form_.length = static_cast<uint8_t>(std::min(timed_form_.length + prefixes, 0xFFu));
-  finish_form(timed_form_, op);
-  return &timed_form_;
+  own.needed_half = static_cast<int16_t>(own.needed_half + prefixes * t.half_clocks_per_byte);
+  own.run_half = static_cast<int16_t>(run_half);
+  own.bus_half = static_cast<int16_t>(own.bus_half + 2 * odd);
+  own.length = static_cast<uint8_t>(std::min(own.length + prefixes, 0xFFu));
+  finish_form(own, op);
+  return &own;
 }
 
 // A move, a control transfer, or a kind whose time its run decides.

@@ -41,11 +41,13 @@ constexpr std::array<uint8_t, 256> DISPLACEMENT_BYTES = [] {
 // Called with `op` just fetched: the prefixes are behind it, and the ModR/M byte (if any) is next.
 // A form not yet filled has TIMED_BEFORE set, so one test sends it, a prefixed instruction and
 // one whose cycles depend on its data to the slow path.
-inline const InterpreterCore::TimedForm* InterpreterCore::timed_form(uint8_t op, bool prefixed) {
+// A form that is not the table's is made in `own`, the decoder's, so that an interrupt's service
+// that runs 16-bit code of its own (a program started from it) leaves it as it was.
+inline const InterpreterCore::TimedForm* InterpreterCore::timed_form(uint8_t op, bool prefixed, TimedForm& own) {
   const uint8_t next = code_[ip_];
   const TimedForm* form = &timed_forms_[(unsigned{op} << 8) | next];
   if (((form->flags & TIMED_BEFORE) | unsigned{prefixed}) != 0) [[unlikely]]
-    form = timed_form_slow(op, next, static_cast<uint16_t>(ip_ - 1 - insn_ip_));
+    form = timed_form_slow(op, next, static_cast<uint16_t>(ip_ - 1 - insn_ip_), own);
   return form;
 }
 
