@@ -465,7 +465,7 @@ class InterpreterCore {
   uint64_t untimed_escapes_ = 0;
   int64_t queue_half_ = 0;  // the queue's bytes in half clocks of fetch
   int64_t refresh_period_half_ = 0;
-  int64_t refresh_half_ = 0;  // the bus time one refresh takes
+  int64_t refresh_half_ = 0;                  // the bus time one refresh takes
   std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
   std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements

@@ -18,9 +18,8 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   timing_ = timing;
   half_cycles_ = 0;
   queue_empty_half_ = 0;
-  next_refresh_half_ = timing != nullptr && timing->refresh_period_clocks != 0
-                           ? 2 * int64_t{timing->refresh_period_clocks}
-                           : INT64_MAX;
+  next_refresh_half_ =
+      timing != nullptr && timing->refresh_period_clocks != 0 ? 2 * int64_t{timing->refresh_period_clocks} : INT64_MAX;
   untimed_escapes_ = 0;
   queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
   refresh_period_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_period_clocks} : 0;
@@ -29,7 +28,8 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
     // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
     // brings one byte of the instruction, not two.
     refetched_half_[0] = timing->transfer_fetched_half;
-    refetched_half_[1] = timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
+    refetched_half_[1] =
+        timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
   }
   timed_forms_ = nullptr;
   if (timing != nullptr) {
@@ -47,7 +47,8 @@ const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, u
   if (((form->flags & TIMED_BEFORE) | prefixes) == 0) return form;
   own = *form;
   // A string instruction's REP, a form whose transfers outlast its clocks and a run of prefixes
-  // longer than a form's length, from the machine's table; the rest add to their form what the prefixes, the data and odd addresses cost.
+  // longer than a form's length, from the machine's table; the rest add to their form what the
+  // prefixes, the data and odd addresses cost.
   if ((form->flags & TIMED_STRING) != 0 || form->bus_half >= form->run_half || prefixes > 0xFF) {
     before_timed(own, op, next, prefixes);
     return &own;
@@ -232,8 +233,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
       const uint64_t kept = std::min<uint64_t>(run_half, INT16_MAX);
       pass_string_time(run_half - kept);
       timed.run_half = static_cast<int16_t>(kept);
-      timed.bus_half = static_cast<int16_t>(
-          kept - std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
+      timed.bus_half =
+          static_cast<int16_t>(kept - std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
     }
     return moved;
   }
