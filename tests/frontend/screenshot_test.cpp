@@ -3,7 +3,6 @@
 #include "platform/frontend/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,53 +10,21 @@
 #include <vector>
 
 #include "platform/frontend/window_picture.h"
+#include "tests/support/graphics_frame.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
-  }
-};
-
-Decoded decode(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error(image.message);
-  image.format = PNG_FORMAT_RGB;
-  Decoded d;
-  d.width = static_cast<int>(image.width);
-  d.height = static_cast<int>(image.height);
-  d.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) throw std::runtime_error(image.message);
-  return d;
-}
-
 // The 640 x 200 mode with pixels at (0, 0), (639, 199) and (5, 100).
-pc::Frame graphics_frame() {
-  pc::Frame f;
-  pc::VideoState state;
-  state.mode = 6;
-  state.mode_control = 0x1E;
-  state.colour_select = 0x3F;
-  std::vector<uint8_t> vram(0x8000);
-  vram[0] = 0x80;                      // (0, 0)
-  vram[0x2000 + 99 * 80 + 79] = 0x01;  // (639, 199)
-  vram[50 * 80] = 0x04;                // (5, 100)
-  pc::decode_frame(state, vram, f);
-  return f;
-}
+pc::Frame graphics_frame() { return test::graphics_frame({{0, 0}, {639, 199}, {5, 100}}); }
 
 TEST(Screenshot, ThePngIsTheWindowsPictureAtTheMonitorsShape) {
   test::TempDir dir;
   const pc::Frame f = graphics_frame();
   const std::string path = pc::save_screenshot(dir.path().string(), f, pc::WindowFont{});
   EXPECT_EQ(path, dir.file("screen-0001.png"));
-  const Decoded d = decode(path);
+  const test::PngPixels d = test::read_png(path);
   using P = pc::WindowPicture;
   ASSERT_EQ(d.width, 672);
   ASSERT_EQ(d.height, 518);  // the 216 rows of the picture at 2.4 times their width: 4:3

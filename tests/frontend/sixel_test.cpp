@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/frontend/sixel_decoder.h"
+#include "tests/support/graphics_frame.h"
 
 using sixel_test::decode;
 using sixel_test::Shown;
@@ -32,15 +33,7 @@ TEST(Sixel, APictureComesBackPixelForPixelInItsColours) {
 }
 
 TEST(Sixel, TheGraphicsScreenIsSixHundredFortyByFourHundredEighty) {
-  pc::Frame f;
-  pc::VideoState state;
-  state.mode = 6;
-  state.mode_control = 0x1E;
-  state.colour_select = 0x3F;
-  std::vector<uint8_t> vram(0x8000);
-  vram[0] = 0x80;                      // (0, 0)
-  vram[0x2000 + 99 * 80 + 79] = 0x01;  // (639, 199)
-  pc::decode_frame(state, vram, f);
+  const pc::Frame f = test::graphics_frame({{0, 0}, {639, 199}});
   const std::string sixel = pc::encode_sixel(pc::graphics_picture(f));
   const Shown shown = decode(sixel);
   ASSERT_EQ(shown.width, 640);

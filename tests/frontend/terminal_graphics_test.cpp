@@ -3,7 +3,6 @@
 // second while the picture changes and for the last frame.
 #include "platform/frontend/terminal_graphics.h"
 
-#include <png.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include "platform/frontend/block_picture.h"
 #include "platform/frontend/screenshot.h"
 #include "tests/frontend/sixel_decoder.h"
+#include "tests/support/graphics_frame.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/temp_dir.h"
 
 namespace pc {
@@ -24,31 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // The 640 x 200 mode with pixels at (0, 0) and (639, 199).
-Frame graphics_frame() {
-  Frame f;
-  VideoState state;
-  state.mode = 6;
-  state.mode_control = 0x1E;
-  state.colour_select = 0x3F;
-  std::vector<uint8_t> vram(0x8000);
-  vram[0] = 0x80;
-  vram[0x2000 + 99 * 80 + 79] = 0x01;
-  decode_frame(state, vram, f);
-  return f;
-}
+Frame graphics_frame() { return test::graphics_frame({{0, 0}, {639, 199}}); }
 
-std::vector<uint32_t> png_pixels(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error(image.message);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) throw std::runtime_error(image.message);
-  std::vector<uint32_t> pixels;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    pixels.push_back(uint32_t{rgb[i]} << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-  return pixels;
-}
+std::vector<uint32_t> png_pixels(const std::string& path) { return test::read_png(path).pixels; }
 
 class TerminalGraphicsTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/frontend/window_font.h"
+#include "tests/support/graphics_frame.h"
 
 namespace {
 
@@ -107,14 +108,7 @@ TEST(WindowPictureText, BlinkingCharactersAndTheCursorFollowThePhase) {
 }
 
 TEST(WindowPictureGraphics, PixelsInTheInkColour) {
-  pc::Frame f;
-  pc::VideoState state;
-  state.mode = 6;
-  state.mode_control = 0x1E;
-  state.colour_select = 0x3F;
-  std::vector<uint8_t> vram(0x8000);
-  vram[0x2000 + 80] = 0x80;  // pixel (0, 3)
-  pc::decode_frame(state, vram, f);
+  const pc::Frame f = test::graphics_frame({{0, 3}});
   WindowPicture p;
   pc::draw_picture(f, font(), {}, p);
   EXPECT_EQ(p.at(WindowPicture::BORDER_X, WindowPicture::BORDER_Y + 3), rgb(f.rgb(15)));
