@@ -221,8 +221,7 @@ std::string HostPrinter::finish() {
     command_output_fd_ = -1;
   }
   if (!failed_) return {};
-  const std::string setting = std::string(KIND_NAMES[static_cast<int>(kind_)]) + ":" + target_;
-  return "printer error on LPT1 (" + printable_text(setting) + "): " + reason_;
+  return printer_error(std::string(KIND_NAMES[static_cast<int>(kind_)]) + ":" + target_, reason_);
 }
 
 std::unique_ptr<Printer> host_printer(const std::string& setting) {

@@ -32,6 +32,10 @@ class Printer {
   virtual std::string finish() { return {}; }
 };
 
+// What `Printer::finish` says when the printer behind the `printer` setting `setting` failed,
+// for the reason `reason`.
+std::string printer_error(const std::string& setting, const std::string& reason);
+
 // Keeps every byte, for tests.
 class CapturePrinter : public Printer {
  public:

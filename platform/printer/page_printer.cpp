@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/devices/host_printer.h"
-#include "platform/printable_text.h"
 #include "platform/printer/page_renderer.h"
 #include "platform/printer/unknown_codes_note.h"
 
@@ -89,10 +88,8 @@ std::string PagePrinter::write_document() {
 std::string PagePrinter::finish() {
   if (finished_) return error_;
   finished_ = true;
-  if (const std::string problem = write_document(); !problem.empty()) {
-    const std::string setting = std::string(OUTPUT_NAMES[static_cast<int>(output_)]) + ":" + target_;
-    error_ = "printer error on LPT1 (" + printable_text(setting) + "): " + problem;
-  }
+  if (const std::string problem = write_document(); !problem.empty())
+    error_ = printer_error(std::string(OUTPUT_NAMES[static_cast<int>(output_)]) + ":" + target_, problem);
   return error_;
 }
 
