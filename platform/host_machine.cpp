@@ -12,10 +12,9 @@ namespace pc {
 
 namespace {
 
-// The suite's own files are beside the running program's executable, in the build tree as
-// installed; none when that directory cannot be opened.
-std::unique_ptr<DriveFileSystem> program_files() {
-  const std::string directory = own_executable_directory();
+// The suite's own files, in `directory` beside the running program's executable, in the build tree
+// as installed; none when that directory cannot be opened.
+std::unique_ptr<DriveFileSystem> program_files(const std::string& directory) {
   if (directory.empty()) return nullptr;
   try {
     return std::make_unique<HostDirectoryFileSystem>(directory);
@@ -28,8 +27,8 @@ std::unique_ptr<DriveFileSystem> program_files() {
 
 // What is in the host PC: the host's clock, its terminal or standard streams, the printer sink
 // of the configuration, the real processor where it can run 16-bit code (or a reference
-// machine's timed processor and its clock), and real processes for the programs it starts. A child program leaves the terminal and the screen to its parent, which
-// draws them.
+// machine's timed processor and its clock), and real processes for the programs it starts. A child
+// program leaves the terminal and the screen to its parent, which draws them.
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
   // The clock goes in with the devices: an image drive stamps its files from the clock it is given.
@@ -44,8 +43,9 @@ HostMachine host_machine(const PcConfig& config, const std::optional<ChildContex
   m.printer = configured_printer(config.printer, config.paper);
   m.processor =
       reference ? std::move(reference->processor) : host_processor(config.engine, config.processor, config.coprocessor);
-  m.launcher = host_program_launcher();
-  m.program_files = program_files();
+  const std::string suite_directory = own_executable_directory();
+  m.launcher = host_program_launcher(suite_directory);
+  m.program_files = program_files(suite_directory);
   if (child) attach_to_parent(m, *child);  // the parent's boards and clock offset, DOS's current program
 
   HostConsole console =

@@ -205,8 +205,8 @@ LaunchResult HostProgramLauncher::launch(Pc& pc, const std::string& program, con
   return {dos_error::BAD_FORMAT, 0, 0};
 }
 
-std::unique_ptr<ProgramLauncher> host_program_launcher() {
-  return std::make_unique<HostProgramLauncher>(own_executable_directory());
+std::unique_ptr<ProgramLauncher> host_program_launcher(const std::string& suite_directory) {
+  return std::make_unique<HostProgramLauncher>(suite_directory);
 }
 
 std::vector<std::string> dos_environment_of_host(char** host_environment, const std::string& dos_path) {

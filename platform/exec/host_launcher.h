@@ -29,8 +29,9 @@ class HostProgramLauncher : public ProgramLauncher {
   std::string suite_directory_;
 };
 
-// The launcher of a running program: its suite is beside its own executable.
-std::unique_ptr<ProgramLauncher> host_program_launcher();
+// The launcher of a running program whose suite is in `suite_directory`, the directory of its own
+// executable.
+std::unique_ptr<ProgramLauncher> host_program_launcher(const std::string& suite_directory);
 
 // The DOS environment of the first program: the host's, with PATH replaced by the PC's own DOS
 // form `dos_path` (no PATH at all when it is empty), so no host path reaches a DOS program.
