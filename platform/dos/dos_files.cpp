@@ -63,8 +63,9 @@ std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r) {
 
 std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r) {
   dos_check_typed_break(pc);
+  const std::string name = path_at(pc, r.ds, r.dx);
   ResolvedPath path;
-  if (const uint16_t error = dos_resolve_path(pc, path_at(pc, r.ds, r.dx), path)) {
+  if (const uint16_t error = dos_resolve_path(pc, name, path)) {
     dos_fail(r, error);
     return std::nullopt;
   }
@@ -76,7 +77,7 @@ std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r) {
   // text is installed there; the user's copy in the current directory comes first.
   ResolvedPath beside;
   if (status.error == dos_error::FILE_NOT_FOUND && mode == OpenMode::read &&
-      dos_resolve_program_file(pc, path_at(pc, r.ds, r.dx), beside) &&
+      dos_resolve_program_file(pc, name, beside) &&
       beside.file_system->open(beside.parts, mode, file).ok()) {
     status = {};
     // No drive's path: deleting a file of the drive never closes this one.
