@@ -39,6 +39,11 @@ std::string proc_field(const char* file, const std::string& name) {
   return field_of(in, name);
 }
 
+std::string text_field(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  return field_of(in, name);
+}
+
 std::string read_all(const char* file) {
   std::ifstream in(file);
   std::ostringstream text;
@@ -66,13 +71,9 @@ std::string disk_under(const std::string& directory) {
 }  // namespace
 
 std::string processor_model(const std::string& cpuinfo, const std::string& architecture) {
-  const auto field = [&](const std::string& name) {
-    std::istringstream in(cpuinfo);
-    return field_of(in, name);
-  };
-  if (std::string model = field("model name"); !model.empty()) return model;
-  const std::string implementer = field("CPU implementer");
-  const std::string part = field("CPU part");
+  if (std::string model = text_field(cpuinfo, "model name"); !model.empty()) return model;
+  const std::string implementer = text_field(cpuinfo, "CPU implementer");
+  const std::string part = text_field(cpuinfo, "CPU part");
   if (implementer.empty() || part.empty()) return architecture;
   return architecture + " (implementer " + implementer + ", part " + part + ")";
 }
@@ -84,11 +85,12 @@ MachineInfo this_machine(const std::string& directory) {
   m.hostname = host;
   utsname u{};
   uname(&u);
-  m.cpu_model = processor_model(read_all("/proc/cpuinfo"), u.machine);
+  const std::string cpuinfo = read_all("/proc/cpuinfo");
+  m.cpu_model = processor_model(cpuinfo, u.machine);
   // The rated frequency where the kernel knows it; else what the first processor runs at now.
   const std::string max_khz = first_line("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   try {
-    m.cpu_mhz = !max_khz.empty() ? std::stod(max_khz) / 1000 : std::stod(proc_field("/proc/cpuinfo", "cpu MHz"));
+    m.cpu_mhz = !max_khz.empty() ? std::stod(max_khz) / 1000 : std::stod(text_field(cpuinfo, "cpu MHz"));
   } catch (const std::exception&) {
     m.cpu_mhz = 0;
   }
