@@ -26,9 +26,10 @@ packages+=(dpkg-dev file groff-base)
 # The 16-bit code is assembled by the x86 assembler on every machine (on x86-64 it comes with g++).
 packages+=(binutils-x86-64-linux-gnu)
 
+# Installs those of the packages named that are missing.
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -39,33 +40,19 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-# The arm64 cross-build: Debian's cross compiler, the x86 assembler for the 16-bit code, qemu-user
+# The arm64 cross-build: Debian's cross compiler (the x86 assembler for the 16-bit code is above), qemu-user
 # with its binfmt entry (programs that start other programs start arm64 ones), and the arm64
 # libraries from Debian's multiarch packages. libpq-dev is not Multi-Arch: same, so only the arm64
 # run-time library is installed; the toolchain file links it with the build machine's headers.
-arm64_packages=(g++-aarch64-linux-gnu binutils-x86-64-linux-gnu qemu-user qemu-user-binfmt libgtest-dev:arm64
+arm64_packages=(g++-aarch64-linux-gnu qemu-user qemu-user-binfmt libgtest-dev:arm64
   libvterm-dev:arm64 libsdl2-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64 libsqlite3-dev:arm64 libpq5:arm64
   libcairo2-dev:arm64 libx11-dev:arm64)
 
 install_arm64_missing() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  local fresh_architecture=false
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${sudo[@]}" dpkg --add-architecture arm64
-    fresh_architecture=true
-  fi
-  local missing=()
-  for p in "${arm64_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing ${missing[*]} ..."
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
-  elif $fresh_architecture; then
-    "${sudo[@]}" apt-get update -q
-  fi
+  dpkg --print-foreign-architectures | grep -qx arm64 || "${sudo[@]}" dpkg --add-architecture arm64
+  install_missing "${arm64_packages[@]}"
   # The kernel starts arm64 programs through qemu once binfmt_misc knows them: the tests start
   # the suite's programs, and those start their companions.
   if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
@@ -75,14 +62,14 @@ install_arm64_missing() {
 }
 
 build_arm64() {
-  install_missing
+  install_missing "${packages[@]}"
   install_arm64_missing
   cmake -S . -B build-arm64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-arm64 -j"$(nproc)"
 }
 
 build() {
-  install_missing
+  install_missing "${packages[@]}"
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)"
 }
