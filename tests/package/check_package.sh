@@ -26,18 +26,19 @@ expected=$(
       usr/share/doc/kestrelwick/examples/kestrelwick-pc.conf
   } | sort
 )
+listing=$(dpkg-deb -c "$deb")
 # Every entry but the directories, as a path without the leading ./
-actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
+actual=$(echo "$listing" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
 if [ "$expected" != "$actual" ]; then
   fail "the package's files differ from the expected ones (< expected, > in the package):"
   diff <(echo "$expected") <(echo "$actual") >&2 || true
 fi
 
-link=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kestrelwick" { print $1, $8 }')
+link=$(echo "$listing" | awk '$6 == "./usr/bin/kestrelwick" { print $1, $8 }')
 [ "$link" = "lrwxrwxrwx ../lib/kestrelwick/kestrelwick" ] || fail "/usr/bin/kestrelwick is not the link into /usr/lib/kestrelwick: $link"
 
 # Computed by dpkg-shlibdeps: the libraries' packages with their minimum versions, where a list
-# made by hand would name none; the console font is listed by hand, as no library names it.
+# made by hand would name none; the two fonts are listed by hand, as no library names them.
 depends=$(dpkg-deb -f "$deb" Depends)
 for wanted in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
   'zlib1g' 'console-setup-linux' 'fonts-dejavu-core'; do
