@@ -29,15 +29,21 @@ bool host_has_coprocessor() {
 // answered at reset, and clear for an 80287 or an empty socket.
 constexpr uint16_t MSW_EXTENSION_TYPE = 0x0010;
 
+// The coprocessor model in the socket; none for an empty socket.
+std::optional<X87ModelOptions> coprocessor_options(CoprocessorModel coprocessor) {
+  switch (coprocessor) {
+    case CoprocessorModel::none: break;
+    case CoprocessorModel::i8087: return X87ModelOptions{.type = X87Type::i8087};
+    case CoprocessorModel::i80287: return X87ModelOptions{.type = X87Type::i80287};
+    case CoprocessorModel::i80387: return X87ModelOptions{.type = X87Type::i80387};
+  }
+  return std::nullopt;
+}
+
 Processor modelled_processor(CpuModel processor, CoprocessorModel coprocessor) {
   ProcessorModels models;
   models.cpu = processor;
-  switch (coprocessor) {
-    case CoprocessorModel::none: break;
-    case CoprocessorModel::i8087: models.coprocessor = X87ModelOptions{.type = X87Type::i8087}; break;
-    case CoprocessorModel::i80287: models.coprocessor = X87ModelOptions{.type = X87Type::i80287}; break;
-    case CoprocessorModel::i80387: models.coprocessor = X87ModelOptions{.type = X87Type::i80387}; break;
-  }
+  models.coprocessor = coprocessor_options(coprocessor);
   if (processor == CpuModel::i80386) {
     models.machine_status_word = coprocessor == CoprocessorModel::i80387 ? MSW_EXTENSION_TYPE : 0;
   }
@@ -80,10 +86,7 @@ ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coproc
                                    std::optional<MachineTimeSource> outside) {
   auto time = std::make_shared<ModelledTime>(machine_timing(machine).clock_hz,
                                              outside ? outside->now_us : std::function<int64_t()>{});
-  ProcessorModels models{reference_processor(machine), std::nullopt, std::nullopt, machine, time};
-  if (coprocessor == CoprocessorModel::i8087) models.coprocessor = X87ModelOptions{.type = X87Type::i8087};
-  if (coprocessor == CoprocessorModel::i80287) models.coprocessor = X87ModelOptions{.type = X87Type::i80287};
-  if (coprocessor == CoprocessorModel::i80387) models.coprocessor = X87ModelOptions{.type = X87Type::i80387};
+  ProcessorModels models{reference_processor(machine), coprocessor_options(coprocessor), std::nullopt, machine, time};
   return {{modelled_engine(models), coprocessor != CoprocessorModel::none},
           std::make_unique<ModelledClock>(time, outside ? outside->start_us : host_local_time_us())};
 }

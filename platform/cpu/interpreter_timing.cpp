@@ -284,8 +284,7 @@ uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t 
       // D2h/D3h shift by CL; C0h/C1h by the immediate after the operand.
       unsigned count = (op & 0xFE) == 0xC0 ? code_[uint16_t(after_modrm + timing_detail::DISPLACEMENT_BYTES[modrm])]
                                            : reg_[CX] & 0xFF;
-      if (traits_.masks_shift_count) count &= 31;
-      return form.per_element * count;
+      return form.per_element * shift_count(count);
     }
     case TimingKind::multiply: {
       if (form.per_element == 0) return 0;
