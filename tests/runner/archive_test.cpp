@@ -113,7 +113,9 @@ TEST_P(ArchiveTest, ARunIsKeptWithItsMachineAndMeasurementsUnderAVersionedSchema
   EXPECT_EQ(loaded->outcomes, (std::vector{done(28, 1), done(28, 2)}));
   EXPECT_EQ(again.load("latest")->machine.hostname, "lab-2");
   EXPECT_EQ(again.load(std::to_string(loaded->id))->uuid, run.uuid);
-  EXPECT_FALSE(again.load("99"));
+  // Digits that are no run's number and can begin no uuid (a uuid's ninth character is a dash),
+  // where two digits would begin one uuid in 256.
+  EXPECT_FALSE(again.load("999999999"));
   const std::vector<runner::MachineRow> machines = again.machines();
   ASSERT_EQ(machines.size(), 2u);
   EXPECT_EQ(machines[0].runs, 1);
