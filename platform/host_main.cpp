@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "kestrelwick_version.h"
@@ -51,11 +52,13 @@ int host_main(int argc, char** argv, const ProgramMain& program, FrontendKind au
       config.frontend = FrontendKind::window;
     const std::optional<ChildContext> child = child_context_from_environment();
     std::unique_ptr<ResultsChannel> results = results_channel_from_environment(program_name(argv[0]));
+    std::optional<HeldHostSignals> held_signals(std::in_place);
     HostMachine host = host_machine(config, child);
     host.machine.results = std::move(results);
     TerminalFrontend* terminal = host.terminal;
     Pc pc(std::move(host.machine));
     install_host_signal_handlers(terminal);
+    held_signals.reset();
     const Arguments args(argv, argv + argc);
     if (child) return run_child(pc, *child, program, args);
     const int status = pc.run(program, args, dos_environment_of_host(environ, config.path));

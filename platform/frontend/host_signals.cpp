@@ -1,6 +1,7 @@
 #include "platform/frontend/host_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -140,6 +141,15 @@ int take_host_signal() {
     return 0;
   }
 }
+
+HeldHostSignals::HeldHostSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : FORWARDED_SIGNALS) sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+HeldHostSignals::~HeldHostSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void install_host_signal_handlers(TerminalFrontend* terminal) {
   if (terminal == nullptr) return;  // nothing to put back: the default actions serve

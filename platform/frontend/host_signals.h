@@ -19,9 +19,25 @@
 // stack when a signal lands, and an alternate signal stack is set up if the thread has none.
 #pragma once
 
+#include <signal.h>
+
 namespace pc {
 
 class TerminalFrontend;
+
+// Holds back the forwarded signals while it lives: made before the frontend takes the terminal
+// and ended once the handlers are installed, so that a signal in between waits for them instead
+// of ending the process by its default action with the terminal left raw.
+class HeldHostSignals {
+ public:
+  HeldHostSignals();
+  ~HeldHostSignals();
+  HeldHostSignals(const HeldHostSignals&) = delete;
+  HeldHostSignals& operator=(const HeldHostSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Installs the handlers (again, if called again) for `terminal`, which must stay alive until
 // `forget_host_signal_target` (its destructor calls it). Without a terminal (null) nothing is

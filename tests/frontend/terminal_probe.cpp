@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,8 +73,10 @@ int show_keys(pc::Display& display, pc::KeySource& keys, pc::VideoAdapter& adapt
 }
 
 int run_console(pc::VideoAdapter& adapter) {
+  std::optional<pc::HeldHostSignals> held_signals(std::in_place);
   pc::HostConsole console = pc::host_console(pc::FrontendKind::automatic);
   pc::install_host_signal_handlers(console.terminal);
+  held_signals.reset();
   pc::Display display(adapter, *console.frontend);
   pc::Keyboard keyboard;
   keyboard.set_source(console.keys.get());
