@@ -100,10 +100,14 @@ const Row OPCODES[] = {
   {0xAE, 0xAF, {15, 0, 9, 15}, {7, 0, 5, 8}, 1, 0, 1, BY_OPCODE, 0, false, K::string},  // SCAS
   {0xB0, 0xB7, {4}, {2}, 0, 0, 0, 0, 1},                       // MOV reg8, imm
   {0xB8, 0xBF, {4}, {2}, 0, 0, 0, 1, 2},                       // MOV reg16, imm
+  {0xC0, 0xC0, {12}, {}, 1, 0, 0, 1, 2, false, K::transfer},   // the 8086's alias of RET imm
+  {0xC1, 0xC1, {8}, {}, 1, 0, 0, 1, 0, false, K::transfer},    // and of RET
   {0xC2, 0xC2, {12}, {11}, 1, 0, 0, 1, 2, false, K::transfer}, // RET imm
   {0xC3, 0xC3, {8}, {11}, 1, 0, 0, 1, 0, false, K::transfer},  // RET
   {0xC4, 0xC5, {16, 16}, {7, 7}, 0, 2, 0, 1, 0, true},         // LES, LDS
   {0xC6, 0xC7, {4, 10}, {2, 3}, 0, 1, 0, BY_OPCODE, IMM_BY_WIDTH, true},  // MOV r/m, imm
+  {0xC8, 0xC8, {17}, {}, 2, 0, 0, 1, 2, false, K::transfer},   // the 8086's alias of RETF imm
+  {0xC9, 0xC9, {18}, {}, 2, 0, 0, 1, 0, false, K::transfer},   // and of RETF
   {0xCA, 0xCA, {17}, {15}, 2, 0, 0, 1, 2, false, K::transfer}, // RETF imm
   {0xCB, 0xCB, {18}, {15}, 2, 0, 0, 1, 0, false, K::transfer}, // RETF
   {0xCC, 0xCC, {52}, {23}, 5, 0, 0, 1, 0, false, K::transfer}, // INT 3: three pushes, the vector

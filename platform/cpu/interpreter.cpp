@@ -57,7 +57,7 @@ void InterpreterCore::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
     inhibit_interrupts_ = false;
   };
   set_registers(regs);
-  stop_ = StopPoint{regs.cs, return_ip, regs.sp};
+  stop_ = StopPoint{regs.cs, return_ip, regs.sp, (uint32_t{regs.cs} << 4) + return_ip};
   trace_armed_ = false;
   inhibit_interrupts_ = false;
   push16(return_ip);

@@ -13,6 +13,7 @@
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/interpreter_alu.h"
 #include "platform/cpu/interpreter_models.h"
+#include "platform/cpu/timed_block.h"
 #include "platform/memory.h"
 
 namespace pc {
@@ -394,8 +395,9 @@ class InterpreterCore {
   unsigned form_cycles(uint8_t op, uint8_t next, uint32_t& clocks, uint32_t& bus) const;
   void before_timed(TimedForm& form, uint8_t op, uint8_t next, unsigned prefixes);
   bool after_timed(TimedForm& form, uint8_t op, bool moved);
-  uint32_t data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const;
-  uint32_t odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const;
+  uint32_t operand_clocks(uint8_t op, uint8_t next, uint16_t next_ip, uint32_t& odd) const;
+  uint32_t data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm, uint16_t modrm_ip) const;
+  uint32_t odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm, uint16_t next_ip) const;
   uint8_t odd_string_clocks(const FormTiming& form, uint8_t op) const;
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const;
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const;
@@ -403,10 +405,20 @@ class InterpreterCore {
   void pass_string_time(uint64_t half);
   void pass_idle_time(uint64_t half);
   [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t bus_half);
+  bool ends_line() const;
+  [[gnu::always_inline]] inline void charge_transfer(int64_t needed_half, int64_t run_half, int64_t bus_half);
   [[gnu::always_inline]] inline void advance(int64_t needed_half, int64_t run_half, int64_t bus_half);
-  void refetch_at_target();
-  void refresh();
+  [[gnu::always_inline]] inline void refresh();
+  [[gnu::always_inline]] inline int64_t refreshed(int64_t clock, int64_t queue_empty);
   bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
+
+  // --- straight runs of instructions timed as one (interpreter_timed_blocks.h, .cpp) ---
+  [[gnu::always_inline]] inline bool run_timed_block();
+  void build_timed_block(TimedBlock& block, uint32_t linear);
+  bool blockable(uint8_t op, uint8_t next) const;
+  const TimedForm& filled_form(uint8_t op, uint8_t next);
+  void charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran);
+  void charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd);
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
   void queued_write(uint32_t linear, uint8_t v);
@@ -437,6 +449,7 @@ class InterpreterCore {
     uint16_t cs = 0;
     uint16_t ip = 0;
     uint16_t sp = 0;
+    uint32_t linear = 0;  // of CS:IP
   };
   StopPoint stop_;
 
@@ -468,6 +481,7 @@ class InterpreterCore {
   int64_t refresh_half_ = 0;                  // the bus time one refresh takes
   std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
   std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
+  std::unique_ptr<TimedBlock[]> timed_blocks_;  // TimedBlock::SLOTS, by the slot of their first byte
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged
   // while it runs, before the interrupt source is asked.

@@ -2,7 +2,7 @@
 // divide, interrupts and the later processors' additions live in their own files.
 #include <stdexcept>
 
-#include "platform/cpu/interpreter_timing.h"
+#include "platform/cpu/interpreter_timed_blocks.h"
 
 namespace pc {
 
@@ -33,6 +33,9 @@ void InterpreterCore::run_loop() {
         handle_events();
       }
       continue;
+    }
+    if constexpr (TIMED) {
+      if (run_timed_block()) continue;
     }
     --budget_;
     execute<TIMED>();

@@ -62,6 +62,8 @@ void InterpreterCore::fault(uint8_t vector) {
   const bool to_service = is_service_stub(vector, read16(0, static_cast<uint16_t>(4 * vector + 2)),
                                           read16(0, static_cast<uint16_t>(4 * vector)));
   interrupt(vector, at);
+  // The timed run loop's blocks of instructions stop at the next event check (run_timed_block).
+  if (timing_ != nullptr) request_event_check();
   if (to_service && sreg_[CS] == cs && ip_ == at) {
     char where[32];
     std::snprintf(where, sizeof where, " at %04X:%04X", cs, at);

@@ -32,6 +32,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
         timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
   }
   timed_forms_ = nullptr;
+  timed_blocks_ = timing != nullptr ? std::make_unique<TimedBlock[]>(TimedBlock::SLOTS) : nullptr;
   if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
@@ -56,11 +57,7 @@ const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, u
   const MachineTiming& t = *timing_;
   uint32_t clocks = prefixes * t.prefix_clocks;
   uint32_t odd = 0;
-  if ((form->flags & TIMED_BEFORE) != 0) {
-    const FormTiming& timing = form_of(op, next);
-    if (t.odd_word_clocks != 0 && timing.word) odd = odd_word_clocks(timing, op, t.opcodes[op].has_modrm ? next : 0xC0);
-    clocks += odd + data_dependent_clocks(timing, op, next);
-  }
+  if ((form->flags & TIMED_BEFORE) != 0) clocks += operand_clocks(op, next, ip_, odd);
   const int64_t run_half = int64_t{own.run_half} + 2 * int64_t{clocks};
   if (run_half > INT16_MAX) {
     before_timed(own, op, next, prefixes);
@@ -80,28 +77,14 @@ void InterpreterCore::charge_timed_slow(TimedForm form, bool moved) {
   const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
   // A conditional jump here has stayed: its opcode is the byte before its displacement.
   if ((form.flags & after) != 0) refetch = after_timed(form, code_[static_cast<uint16_t>(ip_ - 2)], moved);
-  advance(form.needed_half, form.run_half, form.bus_half);
-  if (refetch) refetch_at_target();
-  if (half_cycles_ >= next_refresh_half_) refresh();
+  if (refetch) {
+    charge_transfer(form.needed_half, form.run_half, form.bus_half);
+  } else {
+    charge(form.needed_half, form.run_half, form.bus_half);
+  }
 }
 
-void InterpreterCore::charge_interrupt_entry() {
-  advance(0, 2 * int64_t{timing_->interrupt_clocks}, 0);
-  refetch_at_target();
-  if (half_cycles_ >= next_refresh_half_) refresh();
-}
-
-// After a control transfer the queue holds what the transfer's time fetched at its target.
-void InterpreterCore::refetch_at_target() { queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1]; }
-
-// Refresh takes the bus from the fetching for its cycle, once in every period that has passed;
-// with the queue full it costs nothing.
-void InterpreterCore::refresh() {
-  do {
-    next_refresh_half_ += refresh_period_half_;
-    if (half_cycles_ - queue_empty_half_ < queue_half_) queue_empty_half_ += refresh_half_;
-  } while (half_cycles_ >= next_refresh_half_);
-}
+void InterpreterCore::charge_interrupt_entry() { charge_transfer(0, 2 * int64_t{timing_->interrupt_clocks}, 0); }
 
 const FormTiming& InterpreterCore::form_of(uint8_t op, uint8_t next) const {
   const FormTiming& form = timing_->opcodes[op];
@@ -166,14 +149,14 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   const unsigned length = form_cycles(op, next, clocks, bus) + prefixes;
   clocks += prefixes * t.prefix_clocks;
   if (t.odd_word_clocks != 0 && form.word) {
-    const uint32_t odd = odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0);
+    const uint32_t odd = odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0, ip_);
     clocks += odd;
     bus += odd;
   }
   switch (form.kind) {
     case TimingKind::shift_count:
     case TimingKind::multiply:
-    case TimingKind::divide: clocks += data_dependent_clocks(form, op, next); break;
+    case TimingKind::divide: clocks += data_dependent_clocks(form, op, next, ip_); break;
     case TimingKind::string: {
       // With REP, the base and the elements once they have run (after_timed).
       const uint8_t odd = odd_string_clocks(form, op);
@@ -276,9 +259,20 @@ uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, u
   return offset;
 }
 
+// What the operands add to the form of `op` and `next` (the byte at `next_ip`) before it runs:
+// the clocks that depend on the data, and those of words at odd addresses (`odd`, which also hold
+// the bus).
+uint32_t InterpreterCore::operand_clocks(uint8_t op, uint8_t next, uint16_t next_ip, uint32_t& odd) const {
+  const FormTiming& form = form_of(op, next);
+  const MachineTiming& t = *timing_;
+  odd = t.odd_word_clocks != 0 && form.word ? odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0, next_ip) : 0;
+  return odd + data_dependent_clocks(form, op, next, next_ip);
+}
+
 // A shift's count, a multiplier's or a quotient's 1 bits: the 8088's microcoded loops.
-uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const {
-  const uint16_t after_modrm = static_cast<uint16_t>(ip_ + 1);
+uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm,
+                                                uint16_t modrm_ip) const {
+  const uint16_t after_modrm = static_cast<uint16_t>(modrm_ip + 1);
   switch (form.kind) {
     case TimingKind::shift_count: {
       // D2h/D3h shift by CL; C0h/C1h by the immediate after the operand.
@@ -324,14 +318,14 @@ uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t 
 // A word operand at an odd address takes a 16-bit bus two cycles: a memory operand's transfers,
 // MOV AX, [addr] and MOV [addr], AX (`modrm` C0h and above: none). String elements are timed
 // apart (string_timing).
-uint32_t InterpreterCore::odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm) const {
+uint32_t InterpreterCore::odd_word_clocks(const FormTiming& form, uint8_t op, uint8_t modrm, uint16_t next_ip) const {
   const MachineTiming& t = *timing_;
   if (modrm < 0xC0) {
     unsigned segment = 0;
-    if ((peek_offset(modrm, static_cast<uint16_t>(ip_ + 1), segment) & 1) == 0) return 0;
+    if ((peek_offset(modrm, static_cast<uint16_t>(next_ip + 1), segment) & 1) == 0) return 0;
     return t.odd_word_clocks * (form.mem_bus_clocks / t.bus_transfer_clocks);
   }
-  if (op == 0xA1 || op == 0xA3) return (code_[ip_] & 1) != 0 ? t.odd_word_clocks : 0;
+  if (op == 0xA1 || op == 0xA3) return (code_[next_ip] & 1) != 0 ? t.odd_word_clocks : 0;
   return 0;
 }
 

@@ -58,17 +58,17 @@ inline const InterpreterCore::TimedForm* InterpreterCore::timed_form(uint8_t op,
 inline void InterpreterCore::charge_timed(const TimedForm* form) {
   const uint32_t ran = static_cast<uint16_t>(ip_ - insn_ip_);
   if (ran == form->fast_length) [[likely]] {
-    charge(form->needed_half, form->run_half, form->bus_half);
+    advance(form->needed_half, form->run_half, form->bus_half);
+    // A plain instruction charges the refresh where a block of them would: at a line's end.
+    if (half_cycles_ >= next_refresh_half_ && (form->flags != 0 || ends_line())) [[unlikely]]
+      refresh();
     return;
   }
   const bool moved = ran != form->length;
   const unsigned flags = form->flags;
   if ((flags & TIMED_AFTER) == 0) {
     if (moved || (flags & TIMED_REFETCH) != 0) {
-      advance(form->needed_half, form->run_half, form->bus_half);
-      queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1];
-      if (half_cycles_ >= next_refresh_half_) [[unlikely]]
-        refresh();
+      charge_transfer(form->needed_half, form->run_half, form->bus_half);
       return;
     }
     if (code_[static_cast<uint16_t>(ip_ - 1)] != 0) {
@@ -77,6 +77,11 @@ inline void InterpreterCore::charge_timed(const TimedForm* form) {
     }
   }
   charge_timed_slow(*form, moved);
+}
+
+// Whether the instruction that has run is the last to begin in its line of code.
+inline bool InterpreterCore::ends_line() const {
+  return !TimedBlock::same_line(cs_base_ + insn_ip_, cs_base_ + ip_);
 }
 
 // Waits for the instruction's bytes, runs it, and lets the bus fetch ahead in the clocks its own
@@ -89,6 +94,31 @@ inline void InterpreterCore::charge(int64_t needed_half, int64_t run_half, int64
   advance(needed_half, run_half, bus_half);
   if (half_cycles_ >= next_refresh_half_) [[unlikely]]
     refresh();
+}
+
+// A control transfer: the queue then holds what the transfer's time fetched at its target.
+inline void InterpreterCore::charge_transfer(int64_t needed_half, int64_t run_half, int64_t bus_half) {
+  advance(needed_half, run_half, bus_half);
+  queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1];
+  if (half_cycles_ >= next_refresh_half_) [[unlikely]]
+    refresh();
+}
+
+// Refresh takes the bus from the fetching for its cycle, once in every period that has passed;
+// with the queue full it costs nothing. It is charged where a block of plain instructions would
+// charge it (interpreter_timed_blocks.h): after an instruction that is not plain, and where the
+// code runs on into its next line, so that straight code is charged as one step.
+inline void InterpreterCore::refresh() { queue_empty_half_ = refreshed(half_cycles_, queue_empty_half_); }
+
+// The clock at which the queue was empty once the refresh cycles due by `clock` have been taken.
+// A refresh takes only from a queue that is not full, and each that does leaves it less full, so
+// either every period due takes its cycle or none does.
+inline int64_t InterpreterCore::refreshed(int64_t clock, int64_t queue_empty) {
+  int64_t periods = 1;
+  if (clock - next_refresh_half_ >= refresh_period_half_) [[unlikely]]
+    periods += (clock - next_refresh_half_) / refresh_period_half_;
+  next_refresh_half_ += periods * refresh_period_half_;
+  return clock - queue_empty < queue_half_ ? queue_empty + periods * refresh_half_ : queue_empty;
 }
 
 inline void InterpreterCore::advance(int64_t needed_half, int64_t run_half, int64_t bus_half) {

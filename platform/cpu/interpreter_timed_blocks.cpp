@@ -1,0 +1,150 @@
+// Straight runs of instructions timed as one (interpreter_timed_blocks.h): which instructions a
+// run may hold, making one from the code, and charging a run by its steps.
+#include "platform/cpu/interpreter_timed_blocks.h"
+
+namespace pc {
+
+// Whether the instruction may be in a run. Not the prefixes and the two-byte opcodes, which are
+// timed with what follows them; not HLT and WAIT, which idle on the clock, nor port I/O, whose
+// devices read the clock as the instruction runs; not INT, INTO and IRET, whose services and
+// flags the run loop must see; not MOV CS, which moves the code without a jump.
+bool InterpreterCore::blockable(uint8_t op, uint8_t next) const {
+  switch (op) {
+    case 0x0F:
+    case 0x26:
+    case 0x2E:
+    case 0x36:
+    case 0x3E:
+    case 0x9B:
+    case 0xCC:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+    case 0xE4:
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+    case 0xF0:
+    case 0xF1:
+    case 0xF2:
+    case 0xF3:
+    case 0xF4: return false;
+    case 0x8E: return ((next >> 3) & 3) != CS;
+    default: return true;
+  }
+}
+
+const InterpreterCore::TimedForm& InterpreterCore::filled_form(uint8_t op, uint8_t next) {
+  const TimedForm& form = timed_forms_[(unsigned{op} << 8) | next];
+  if ((form.flags & TIMED_UNFILLED) != 0) fill_timed_form(op, next);
+  return form;
+}
+
+// The plain instructions from `linear` (CS:IP) on that begin in its line, and the jump, call or
+// return after them if one ends them. The bytes of the instruction that ends the run without
+// being in it are kept too, so that a run is made anew when code written there could let it go on.
+void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
+  block = TimedBlock{};
+  block.linear = linear;
+  block.stop = stop_.linear;
+  const uint8_t* const code = code_ + ip_;
+  unsigned bytes = 0;
+  unsigned kept = 0;
+  QueueStep through;
+  for (;;) {
+    if (!TimedBlock::same_line(linear, linear + bytes)) {
+      block.refreshes = true;
+      break;
+    }
+    if (bytes > 0 && linear + bytes == stop_.linear) break;
+    const uint8_t op = code[bytes];
+    const uint8_t next = code[bytes + 1];
+    kept = bytes + 2;
+    if (!blockable(op, next)) break;
+    const TimedForm& form = filled_form(op, next);
+    if (bytes + form.length > TimedBlock::MAX_BYTES) break;
+    const QueueStep step = QueueStep::instruction(form.needed_half, form.run_half, form.bus_half, queue_half_);
+    if (form.flags == 0) {
+      ++block.plain;
+      through = through.then(step);
+      bytes += form.length;
+      continue;
+    }
+    // A conditional jump to the next instruction (a displacement of 0) empties the queue whether
+    // taken or not, which only the per-instruction timing tells.
+    block.last = static_cast<uint8_t>(bytes);
+    if (form.flags == TIMED_BEFORE) {
+      block.ending = TimedBlock::Ending::operands;
+      block.operands_needed_half = form.needed_half;
+      block.operands_run_half = form.run_half;
+      block.operands_bus_half = form.bus_half;
+      bytes += form.length;
+      kept = bytes;
+      break;
+    }
+    const bool conditional = form.flags == TIMED_AFTER_IF_STAYED && code[bytes + form.length - 1] != 0;
+    if (conditional || form.flags == TIMED_REFETCH) {
+      block.ending = conditional ? TimedBlock::Ending::conditional : TimedBlock::Ending::transfer;
+      block.refreshes = true;
+      const QueueStep taken = through.then(step);
+      block.taken_hh = taken.hh;
+      block.taken_hq = taken.hq;
+      bytes += form.length;
+      if (conditional) {
+        through = through.then(
+            QueueStep::instruction(form.needed_half, form.stayed_run_half, form.stayed_bus_half, queue_half_));
+      } else {
+        // A transfer to the next instruction refetches there all the same.
+        const int64_t fetched = refetched_half_[(linear + bytes - cs_base_) & 1];
+        through = {taken.hh, taken.hq, taken.hh - fetched, taken.hq - fetched};
+      }
+      kept = bytes;
+    }
+    break;
+  }
+  block.through = through;
+  block.bytes = static_cast<uint8_t>(bytes);
+  block.instructions = static_cast<uint8_t>(block.plain + (block.ending != TimedBlock::Ending::none ? 1 : 0));
+  block.keep(code, std::min(kept, TimedBlock::MAX_BYTES));
+}
+
+// A block ending in an instruction whose operands add `clocks` to its form, `odd` of them on the
+// bus: its plain instructions as one step, then the ending as the per-instruction timing charges
+// it (a fault, which moves, as a transfer).
+void InterpreterCore::charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd) {
+  const int64_t h = half_cycles_;
+  const int64_t q = queue_empty_half_;
+  half_cycles_ = block.through.clock_after(h, q);
+  queue_empty_half_ = block.through.queue_after(h, q);
+  const int64_t run = block.operands_run_half + 2 * int64_t{clocks};
+  const int64_t bus = block.operands_bus_half + 2 * int64_t{odd};
+  if (cs_base_ + ip_ != linear + block.bytes) {
+    charge_transfer(block.operands_needed_half, run, bus);
+  } else {
+    charge(block.operands_needed_half, run, bus);
+  }
+}
+
+// A run that stopped after its instruction `ran` (from 0), which faulted or left the budget
+// spent: it and the ones before it, each by its form, and the refresh where the whole run would
+// have charged it. The forms are read from the code rather than the run, which a service entered
+// from a fault may have replaced.
+void InterpreterCore::charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran) {
+  unsigned at = 0;
+  for (unsigned i = 0; i <= ran; ++i) {
+    const TimedForm& form = filled_form(code[at], code[at + 1]);
+    at += form.length;
+    if (i == ran && cs_base_ + ip_ != linear + at) {
+      charge_transfer(form.needed_half, form.run_half, form.bus_half);
+      return;
+    }
+    advance(form.needed_half, form.run_half, form.bus_half);
+    if (!TimedBlock::same_line(linear, linear + at) && half_cycles_ >= next_refresh_half_) refresh();
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+// A straight run of instructions that the cycle timing charges as one.
+//
+// The prefetch queue's step over an instruction (interpreter_timing.h: `advance`) takes the clock
+// h and the clock q at which the queue was empty to the larger of h and q, each plus a constant
+// of the instruction's. Steps of that kind compose as 2x2 matrices do in the max-plus algebra
+// (max for the sum, + for the product), so the instructions between two jumps are one matrix,
+// and charging it is the same, to the half clock, as charging each of them in turn.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace pc {
+
+// h' = max(h + hh, q + hq) and q' = max(h + qh, q + qq).
+struct QueueStep {
+  static constexpr int64_t NEVER = -(int64_t{1} << 40);  // max-plus zero: never the larger
+  int64_t hh = 0;
+  int64_t hq = NEVER;
+  int64_t qh = NEVER;
+  int64_t qq = 0;
+
+  // An instruction whose bytes take `needed` of fetch, which runs `run` and holds the bus for
+  // `bus` of it, with a queue that holds `queue` of fetch: it waits until q + needed, ends `run`
+  // later, and the bus fetches from the end of its fetch and its transfers until the queue is full.
+  static QueueStep instruction(int64_t needed, int64_t run, int64_t bus, int64_t queue) {
+    return {run, needed + run, run - queue, needed + std::max(bus, run - queue)};
+  }
+  // This step, then `next`.
+  QueueStep then(const QueueStep& next) const {
+    return {std::max(hh + next.hh, qh + next.hq), std::max(hq + next.hh, qq + next.hq),
+            std::max(hh + next.qh, qh + next.qq), std::max(hq + next.qh, qq + next.qq)};
+  }
+  int64_t clock_after(int64_t h, int64_t q) const { return std::max(h + hh, q + hq); }
+  int64_t queue_after(int64_t h, int64_t q) const { return std::max(h + qh, q + qq); }
+};
+
+// The instructions from one address up to the first that is not plain (see
+// InterpreterCore::blockable) or that begins in the next line of code: the plain ones, and after
+// them a jump, call or return if that is what ends them. Kept by the bytes it was made from, so
+// that code written over it is seen.
+struct TimedBlock {
+  // Lines of code, by linear address: the refresh that fell due is charged where the code runs on
+  // into the next line (InterpreterCore::refresh), so a block ends there. A line is short enough
+  // that straight code is charged its refresh within a period or two.
+  static constexpr unsigned LINE_SHIFT = 5;
+  static constexpr unsigned LINE_BYTES = 1u << LINE_SHIFT;
+  static constexpr unsigned MAX_BYTES = 32;  // one ending sooner goes on in the next block
+  // The last offset a block starts at: its bytes are read without wrapping at the segment's end.
+  static constexpr uint16_t LAST_IP = 0xFFFF - MAX_BYTES;
+  static constexpr unsigned SLOTS = 2048;
+
+  // What ends it after its plain instructions: nothing (the next instruction is in no block or
+  // starts another), a conditional jump, a transfer, or an instruction whose clocks depend on its
+  // operands (a multiply, a divide, a shift by CL, a word at an address that may be odd).
+  enum class Ending : uint8_t { none, conditional, transfer, operands };
+
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  std::array<Bytes, MAX_BYTES / 16> code{};  // the bytes, and which of them are its own
+  std::array<Bytes, MAX_BYTES / 16> mask{};
+  // The plain instructions and an ending that stays: a conditional jump not taken, a transfer to
+  // the next instruction.
+  QueueStep through;
+  int64_t taken_hh = 0;  // the clock with the ending taken or a transfer: max(h + hh, q + hq)
+  int64_t taken_hq = 0;
+  int16_t operands_needed_half = 0;  // an operands ending's form
+  int16_t operands_run_half = 0;
+  int16_t operands_bus_half = 0;
+  uint8_t last = 0;  // where the ending begins
+  uint32_t linear = UINT32_MAX;  // its first byte; UINT32_MAX: an empty slot
+  uint32_t stop = 0;             // the stop point it was made to end at (its linear address)
+  uint8_t plain = 0;             // instructions before the ending
+  uint8_t instructions = 0;      // with the ending; 0 when the first instruction cannot start a block
+  uint8_t bytes = 0;             // of all of them
+  Ending ending = Ending::none;
+  bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
+
+  static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
+  static_assert(SLOTS == 1u << 11);
+  static bool same_line(uint32_t a, uint32_t b) { return (a ^ b) < LINE_BYTES; }
+
+  bool matches(const uint8_t* at) const {
+    Bytes low;
+    Bytes high;
+    std::memcpy(&low, at, 16);
+    std::memcpy(&high, at + 16, 16);
+    const Bytes differ = ((low ^ code[0]) & mask[0]) | ((high ^ code[1]) & mask[1]);
+    uint64_t halves[2];
+    std::memcpy(halves, &differ, 16);
+    return (halves[0] | halves[1]) == 0;
+  }
+  void keep(const uint8_t* at, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      code[i / 16][i % 16] = at[i];
+      mask[i / 16][i % 16] = 0xFF;
+    }
+  }
+};
+
+}  // namespace pc
