@@ -126,8 +126,10 @@ class InterpreterCore {
     return v;
   }
   // A write that lands in the bytes already fetched ahead of the next instruction is not seen by
-  // the instruction stream (interpreter_prefetch.cpp keeps the fetched copy).
-  bool in_prefetch_window(uint32_t linear) const { return linear - cs_base_ - ip_ < traits_.queue_bytes; }
+  // the instruction stream (interpreter_prefetch.cpp keeps the fetched copy). With cycle timing the
+  // window reaches as far as a block of instructions does, so that a block that writes over its
+  // own code stops there (queued_write).
+  bool in_prefetch_window(uint32_t linear) const { return linear - cs_base_ - ip_ < watched_bytes_; }
   void write8(uint32_t base, uint16_t offset, uint8_t v) {
     const uint32_t linear = base + offset;
     if (in_prefetch_window(linear)) [[unlikely]] {
@@ -402,8 +404,8 @@ class InterpreterCore {
   uint16_t peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const;
   uint16_t peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const;
   void charge_string_so_far();
-  void pass_string_time(uint64_t half);
   void pass_idle_time(uint64_t half);
+  void skip_refresh_periods();
   [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t run_half, int64_t bus_half);
   bool ends_line() const;
   [[gnu::always_inline]] inline void charge_transfer(int64_t needed_half, int64_t run_half, int64_t bus_half);
@@ -467,6 +469,7 @@ class InterpreterCore {
   Coprocessor* coprocessor_ = nullptr;
   IrqSource irq_source_;
   uint32_t poll_interval_ = 256;
+  unsigned watched_bytes_ = traits_.queue_bytes;  // ahead of the instruction pointer (in_prefetch_window)
   uint16_t msw_ = 0;
 
   // Cycle timing: off (nullptr) unless a reference machine is modelled. Times are in half clocks
@@ -489,6 +492,8 @@ class InterpreterCore {
   const FormTiming* timed_string_ = nullptr;
   uint32_t timed_string_base_ = 0;  // REP's clocks before the elements, its prefixes' included
   uint8_t timed_odd_element_ = 0;
+  int16_t timed_string_fetch_half_ = 0;  // the fetch of its bytes
+  bool timed_string_begun_ = false;      // its first elements, with the fetch and REP's clocks, are charged
 
   // The prefetch queue's copy of the code segment, used only while it holds bytes that have
   // been overwritten in memory since they were fetched (`stale_`).

@@ -68,6 +68,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     const TimedForm& form = filled_form(op, next);
     if (bytes + form.length > TimedBlock::MAX_BYTES) break;
     const QueueStep step = QueueStep::instruction(form.needed_half, form.run_half, form.bus_half, queue_half_);
+    block.transfers = block.transfers || form.bus_half != 0;
     if (form.flags == 0) {
       ++block.plain;
       through = through.then(step);

@@ -28,7 +28,7 @@ inline bool InterpreterCore::run_timed_block() {
 
   // A fault asks for events (InterpreterCore::fault), so a block stops at the budget's check after
   // any instruction that did not end where its bytes do. A block that jumps back to its start (a
-  // loop) runs again as long as its bytes are the same.
+  // loop) runs again as long as its bytes are the same, which they are when it leaves memory alone.
   const uint8_t* const code = code_ + ip_;
   const uint32_t end = start + block.bytes;
   const unsigned plain = block.plain;
@@ -63,7 +63,7 @@ inline bool InterpreterCore::run_timed_block() {
     half_cycles_ = after;
     if (after >= next_refresh_half_ && block.refreshes) queue_empty = refreshed(after, queue_empty);
     queue_empty_half_ = queue_empty;
-  } while (cs_base_ + ip_ == start && budget_ > 0 && start != stop_.linear && block.matches(code));
+  } while (cs_base_ + ip_ == start && budget_ > 0 && start != stop_.linear && (!block.transfers || block.matches(code)));
   return true;
 }
 

@@ -33,6 +33,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   }
   timed_forms_ = nullptr;
   timed_blocks_ = timing != nullptr ? std::make_unique<TimedBlock[]>(TimedBlock::SLOTS) : nullptr;
+  watched_bytes_ = timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES) : traits_.queue_bytes;
   if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
@@ -164,6 +165,7 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
       timed_string_ = &form;
       timed_string_base_ = prefixes * t.prefix_clocks + form.alternate;
       timed_odd_element_ = odd;
+      timed_string_begun_ = false;
       if (rep_ == 0) {
         clocks += odd;
         bus += odd;
@@ -177,6 +179,7 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   timed.run_half = half(2 * uint64_t{clocks});
   timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
+  timed_string_fetch_half_ = timed.needed_half;
   finish_form(timed, op);
 }
 
@@ -208,16 +211,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
   }
   if ((timed.flags & TIMED_STRING) != 0) {
     if (rep_ != 0) {
-      const FormTiming& form = *timed_string_;
-      const uint64_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-      const uint64_t run_half = 2 * (timed_string_base_ + (form.per_element + timed_odd_element_) * elements);
-      const uint64_t bus_half = 2 * (form.per_element_bus_clocks + timed_odd_element_) * elements;
-      // A long REP passes a 16-bit count of half clocks: what the queue cannot use is charged here.
-      const uint64_t kept = std::min<uint64_t>(run_half, INT16_MAX);
-      pass_string_time(run_half - kept);
-      timed.run_half = static_cast<int16_t>(kept);
-      timed.bus_half =
-          static_cast<int16_t>(kept - std::min<uint64_t>(run_half - std::min(bus_half, run_half), INT16_MAX));
+      charge_string_so_far();
+      timed.needed_half = timed.run_half = timed.bus_half = 0;
     }
     return moved;
   }
@@ -359,26 +354,41 @@ bool InterpreterCore::conditional_taken(uint8_t opcode, uint16_t cx_before) cons
   }
 }
 
-// Between the elements of a repeated string instruction, before the interrupt source is asked:
-// the elements run so far are charged (as bus-bound work with the queue left as it is).
+// The elements of a repeated string instruction run since they were last charged: between its
+// elements before the interrupt source is asked, and when it ends. The first charge also waits
+// for the instruction's bytes and takes REP's clocks before the elements. Each is a step of the
+// queue whose transfers are within its clocks, so the steps add up to the instruction's whole,
+// however the checks between its elements divide it; the refresh cycles that fall within them
+// take nothing from the queue.
 void InterpreterCore::charge_string_so_far() {
   if (timed_string_ == nullptr) return;
-  const uint32_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
-  pass_string_time(2 * (uint64_t{timed_string_->per_element} + timed_odd_element_) * elements);
+  const uint64_t elements = static_cast<uint16_t>(timed_cx_ - reg_[CX]);
   timed_cx_ = reg_[CX];
-}
-
-// Time of string elements charged apart from the queue: the refresh cycles that fall in it are
-// within the elements' own clocks and take nothing from the queue.
-void InterpreterCore::pass_string_time(uint64_t half) {
-  half_cycles_ += static_cast<int64_t>(half);
-  queue_empty_half_ += static_cast<int64_t>(half);
-  const int64_t period = 2 * int64_t{timing_->refresh_period_clocks};
-  if (half_cycles_ >= next_refresh_half_) next_refresh_half_ += (half_cycles_ - next_refresh_half_) / period * period;
+  const FormTiming& form = *timed_string_;
+  int64_t needed_half = 0;
+  int64_t run_half = 2 * int64_t(form.per_element + timed_odd_element_) * int64_t(elements);
+  const int64_t bus_half = 2 * int64_t(form.per_element_bus_clocks + timed_odd_element_) * int64_t(elements);
+  if (!timed_string_begun_) {
+    timed_string_begun_ = true;
+    needed_half = timed_string_fetch_half_;
+    run_half += 2 * int64_t{timed_string_base_};
+  }
+  advance(needed_half, run_half, bus_half);
+  skip_refresh_periods();
 }
 
 // Idle time (HLT, WAIT) passes with the queue as it is: the bus is free for the refresh cycles
 // that fall in it, which take nothing from the fetching.
-void InterpreterCore::pass_idle_time(uint64_t half) { pass_string_time(half); }
+void InterpreterCore::pass_idle_time(uint64_t half) {
+  half_cycles_ += static_cast<int64_t>(half);
+  queue_empty_half_ += static_cast<int64_t>(half);
+  skip_refresh_periods();
+}
+
+// The refresh periods that have passed but the last, which is charged where the refresh is.
+void InterpreterCore::skip_refresh_periods() {
+  if (half_cycles_ >= next_refresh_half_)
+    next_refresh_half_ += (half_cycles_ - next_refresh_half_) / refresh_period_half_ * refresh_period_half_;
+}
 
 }  // namespace pc

@@ -76,6 +76,7 @@ struct TimedBlock {
   uint8_t bytes = 0;             // of all of them
   Ending ending = Ending::none;
   bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
+  bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
 
   static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
   static_assert(SLOTS == 1u << 11);

@@ -8,8 +8,10 @@
 #include "platform/cpu/engines.h"
 #include "platform/cpu/interpreter.h"
 #include "platform/cpu/native_engine.h"
+#include "platform/memory.h"
 #include "platform/virtual/virtual_pc.h"
 #include "tests/support/native_engine_support.h"
+#include "tests/support/recording_sink.h"
 
 namespace {
 
@@ -142,6 +144,37 @@ TEST(InstructionMix, NativeEngineAgreesWithTheInterpreter) {
     if (is_pushed_segment(expected, a)) continue;
     ASSERT_EQ(actual.memory_after[a], expected.memory_after[a]) << "scratch byte " << std::hex << a;
     ASSERT_EQ(actual.memory_after[a + 1], expected.memory_after[a + 1]) << "scratch byte " << std::hex << a + 1;
+  }
+}
+
+// The modelled clock after one call of the mix on a reference machine, with the interrupt source
+// asked every `poll` steps (0: no source). It never interrupts: only where the run loop stops to
+// ask differs.
+uint64_t modelled_cycles(pc::TimedMachine machine, uint32_t poll) {
+  constexpr uint16_t CODE = 0x1000;
+  pc::Memory memory;
+  pc::test::RecordingSink sink;
+  pc::Interpreter cpu(memory, sink, machine == pc::TimedMachine::pc_4_77 ? pc::CpuModel::i8088 : pc::CpuModel::i80286);
+  cpu.set_timing(machine);
+  if (poll != 0) cpu.set_irq_source([](uint64_t) { return -1; }, poll);
+  memory.write_bytes(pc::Memory::linear(CODE, 0), zorab28::instruction_mix_code());
+  pc::Regs regs;
+  regs.cs = regs.ds = regs.es = CODE;
+  regs.ss = 0x3000;
+  regs.sp = 0xFF00;
+  cpu.call(regs, zorab28::instruction_mix_entry(), 0xFFF0);
+  return cpu.cycles();
+}
+
+// The timing charges a straight run of instructions as one; where an event check cuts a run
+// short, what ran of it costs what it would have as part of the whole.
+TEST(InstructionMix, ItsModelledTimeDoesNotDependOnHowOftenInterruptsArePolled) {
+  for (const pc::TimedMachine machine : {pc::TimedMachine::pc_4_77, pc::TimedMachine::at_8}) {
+    const uint64_t unpolled = modelled_cycles(machine, 0);
+    EXPECT_GT(unpolled, 10000u);
+    for (const uint32_t poll : {1u, 3u, 256u}) {
+      EXPECT_EQ(modelled_cycles(machine, poll), unpolled) << pc::machine_timing(machine).name << ", every " << poll;
+    }
   }
 }
 
