@@ -267,6 +267,40 @@ TEST(Timing, AnIdleHltAddsItsIdleTimeAndNoRefreshAfterIt) {
   EXPECT_NEAR(double(longer), double(idle_clocks), 1024 + 8);
 }
 
+// The timing runs straight code as blocks of instructions charged as one. Code that writes over
+// an instruction ahead of it, beyond the prefetch queue, runs as written, and costs what it would
+// one instruction at a time (the interrupt source asked at every step cuts every block short):
+// an INC AX written over a NOP runs, a RET written there returns before the INC AX after it.
+TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
+  for (const auto& [written, ax] : {std::pair<uint8_t, uint16_t>{0x40, 2}, std::pair<uint8_t, uint16_t>{0xC3, 0}}) {
+    // MOV BYTE [000Ch], written; seven NOPs; at 000Ch a NOP; INC AX (and the RET after it).
+    const std::vector<uint8_t> code =
+        std::vector<uint8_t>{0xC6, 0x06, 0x0C, 0x00, written} + repeated({0x90}, 8) + std::vector<uint8_t>{0x40};
+    uint64_t cycles[2] = {};
+    for (const uint32_t poll : {0u, 1u}) {
+      TimedMachineFixture f(TimedMachine::pc_4_77, true);
+      if (poll != 0) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
+      f.m.cpu.set_timing_table(&f.timing);
+      Regs r = Machine::regs();
+      r.ds = Machine::CODE;
+      EXPECT_EQ(f.m.run(code, r).ax, ax) << "written " << int{written} << ", poll " << poll;
+      cycles[poll] = f.m.cpu.cycles();
+    }
+    EXPECT_EQ(cycles[0], cycles[1]) << "written " << int{written};
+  }
+}
+
+// The 8086 and 8088 decode C0h and C1h as RET imm16 and RET: C1h costs what C3h does.
+TEST(Timing, The8088sAliasOfRetIsTimedAsRet) {
+  // MUL BX; CALL 0009h; MUL BX; JMP 000Ah; at 0009h the return; at 000Ah the routine's RET.
+  const auto call_and_return = [](uint8_t ret) {
+    TimedMachineFixture f(TimedMachine::pc_4_77);
+    return f.cycles(FILL_QUEUE + std::vector<uint8_t>{0xE8, 0x04, 0x00} + FILL_QUEUE +
+                    std::vector<uint8_t>{0xEB, 0x01, ret});
+  };
+  EXPECT_EQ(call_and_return(0xC1), call_and_return(0xC3));
+}
+
 // Untimed, the interpreter counts no cycles; timing starts again from 0 when set.
 TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
   Machine m(CpuModel::i8088);
