@@ -283,7 +283,7 @@ uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t 
         const int v = word ? int{static_cast<int16_t>(m)} : int{static_cast<int8_t>(m)};
         m = static_cast<uint16_t>(v < 0 ? -v : v);
       }
-      return form.per_element * bits_set(m) / (word ? 16 : 8);
+      return (form.per_element * bits_set(m)) >> (word ? 4 : 3);
     }
     case TimingKind::divide: {
       if (form.per_element == 0) return 0;
@@ -304,7 +304,7 @@ uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t 
         if (d != 0) quotient = dividend / d;
       }
       quotient &= word ? 0xFFFFu : 0xFFu;
-      return form.per_element * bits_set(quotient) / (word ? 16 : 8);
+      return (form.per_element * bits_set(quotient)) >> (word ? 4 : 3);
     }
     default: return 0;
   }

@@ -114,11 +114,14 @@ inline void InterpreterCore::refresh() { queue_empty_half_ = refreshed(half_cycl
 // A refresh takes only from a queue that is not full, and each that does leaves it less full, so
 // either every period due takes its cycle or none does.
 inline int64_t InterpreterCore::refreshed(int64_t clock, int64_t queue_empty) {
-  int64_t periods = 1;
-  if (clock - next_refresh_half_ >= refresh_period_half_) [[unlikely]]
-    periods += (clock - next_refresh_half_) / refresh_period_half_;
-  next_refresh_half_ += periods * refresh_period_half_;
-  return clock - queue_empty < queue_half_ ? queue_empty + periods * refresh_half_ : queue_empty;
+  next_refresh_half_ += refresh_period_half_;
+  int64_t taken = refresh_half_;
+  if (clock >= next_refresh_half_) [[unlikely]] {
+    const int64_t more = (clock - next_refresh_half_) / refresh_period_half_ + 1;
+    next_refresh_half_ += more * refresh_period_half_;
+    taken += more * refresh_half_;
+  }
+  return clock - queue_empty < queue_half_ ? queue_empty + taken : queue_empty;
 }
 
 inline void InterpreterCore::advance(int64_t needed_half, int64_t run_half, int64_t bus_half) {

@@ -77,6 +77,7 @@ struct TimedBlock {
   Ending ending = Ending::none;
   bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
   bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
+  bool long_code = false;  // its bytes go on past the first 16
 
   static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
   static_assert(SLOTS == 1u << 11);
@@ -84,15 +85,19 @@ struct TimedBlock {
 
   bool matches(const uint8_t* at) const {
     Bytes low;
-    Bytes high;
     std::memcpy(&low, at, 16);
-    std::memcpy(&high, at + 16, 16);
-    const Bytes differ = ((low ^ code[0]) & mask[0]) | ((high ^ code[1]) & mask[1]);
+    Bytes differ = (low ^ code[0]) & mask[0];
+    if (long_code) [[unlikely]] {
+      Bytes high;
+      std::memcpy(&high, at + 16, 16);
+      differ |= (high ^ code[1]) & mask[1];
+    }
     uint64_t halves[2];
     std::memcpy(halves, &differ, 16);
     return (halves[0] | halves[1]) == 0;
   }
   void keep(const uint8_t* at, unsigned count) {
+    long_code = count > 16;
     for (unsigned i = 0; i < count; ++i) {
       code[i / 16][i % 16] = at[i];
       mask[i / 16][i % 16] = 0xFF;
