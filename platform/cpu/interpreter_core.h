@@ -481,9 +481,9 @@ class InterpreterCore {
   uint64_t untimed_escapes_ = 0;
   int64_t queue_half_ = 0;  // the queue's bytes in half clocks of fetch
   int64_t refresh_period_half_ = 0;
-  int64_t refresh_half_ = 0;                  // the bus time one refresh takes
-  std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
-  std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
+  int64_t refresh_half_ = 0;                    // the bus time one refresh takes
+  std::unique_ptr<TimedForm[]> timed_forms_;    // by opcode * 256 + the next byte
+  std::array<int64_t, 2> refetched_half_{};     // fetch work after a control transfer, by the target's low bit
   std::unique_ptr<TimedBlock[]> timed_blocks_;  // TimedBlock::SLOTS, by the slot of their first byte
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged

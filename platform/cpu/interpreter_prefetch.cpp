@@ -62,7 +62,8 @@ void InterpreterCore::update_prefetch_queue() {
     const auto consumed = [this](uint16_t offset) {
       return static_cast<uint16_t>(offset - ip_) >= traits_.queue_bytes;
     };
-    stale_count_ = static_cast<unsigned>(std::remove_if(stale_.begin(), stale_.begin() + stale_count_, consumed) - stale_.begin());
+    stale_count_ =
+        static_cast<unsigned>(std::remove_if(stale_.begin(), stale_.begin() + stale_count_, consumed) - stale_.begin());
   }
   if (stale_count_ == 0) {
     queue_stale_ = false;

@@ -3,9 +3,9 @@
 // (timed_block.h), which is exact.
 //
 // A run stops early where the per-instruction loop would do something between two of its
-// instructions: when the budget of steps runs out (events, and a fault). What ran of it is then charged instruction by instruction, with the
-// refresh where the whole run would have charged it, so the clock does not depend on how the
-// budget falls.
+// instructions: when the budget of steps runs out (events, and a fault, which asks for them).
+// What ran of it is then charged instruction by instruction, with the refresh where the whole run
+// would have charged it, so the clock does not depend on how the budget falls.
 #pragma once
 
 #include "platform/cpu/interpreter_timing.h"
@@ -15,8 +15,8 @@ namespace pc {
 // Runs the block at CS:IP and returns true, or returns false for the caller to run one
 // instruction with its own timing.
 inline bool InterpreterCore::run_timed_block() {
-  // Code fetched from the prefetch queue's copy (interpreter_prefetch.cpp) runs one instruction at
-  // a time.
+  // Its bytes are read from CS:IP on without wrapping at the segment's end; while the prefetch
+  // queue holds overwritten bytes (interpreter_prefetch.cpp) they are the queue's copy.
   if (ip_ > TimedBlock::LAST_IP) [[unlikely]]
     return false;
   const uint32_t start = cs_base_ + ip_;
@@ -26,9 +26,10 @@ inline bool InterpreterCore::run_timed_block() {
     build_timed_block(block, start);
   if (block.instructions == 0) return false;
 
-  // A fault asks for events (InterpreterCore::fault), so a block stops at the budget's check after
-  // any instruction that did not end where its bytes do. A block that jumps back to its start (a
-  // loop) runs again as long as its bytes are the same, which they are when it leaves memory alone.
+  // A block stops at the budget's check after any instruction that did not end where its bytes do
+  // (a fault asks for events), and after one that wrote over code ahead of it (queued_write). A
+  // block that jumps back to its start (a loop) runs again as long as its bytes are the same,
+  // which they are when it leaves memory alone.
   const uint8_t* const code = code_ + ip_;
   const uint32_t end = start + block.bytes;
   const unsigned plain = block.plain;
@@ -44,7 +45,8 @@ inline bool InterpreterCore::run_timed_block() {
     if (block.ending != TimedBlock::Ending::none) {
       if (block.ending == TimedBlock::Ending::operands) [[unlikely]] {
         uint32_t odd = 0;
-        const uint32_t clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
+        const uint32_t clocks =
+            operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
         --budget_;
         execute<false>();
         charge_operands_ending(block, start, clocks, odd);
@@ -57,13 +59,13 @@ inline bool InterpreterCore::run_timed_block() {
     const bool moved = cs_base_ + ip_ != end;
     const int64_t h = half_cycles_;
     const int64_t q = queue_empty_half_;
-    const int64_t after =
-        moved ? std::max(h + block.taken_hh, q + block.taken_hq) : block.through.clock_after(h, q);
+    const int64_t after = moved ? std::max(h + block.taken_hh, q + block.taken_hq) : block.through.clock_after(h, q);
     int64_t queue_empty = moved ? after - refetched_half_[ip_ & 1] : block.through.queue_after(h, q);
     half_cycles_ = after;
     if (after >= next_refresh_half_ && block.refreshes) queue_empty = refreshed(after, queue_empty);
     queue_empty_half_ = queue_empty;
-  } while (cs_base_ + ip_ == start && budget_ > 0 && start != stop_.linear && (!block.transfers || block.matches(code)));
+  } while (cs_base_ + ip_ == start && budget_ > 0 && start != stop_.linear &&
+           (!block.transfers || block.matches(code)));
   return true;
 }
 

@@ -18,11 +18,10 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   timing_ = timing;
   half_cycles_ = 0;
   queue_empty_half_ = 0;
-  next_refresh_half_ =
-      timing != nullptr && timing->refresh_period_clocks != 0 ? 2 * int64_t{timing->refresh_period_clocks} : INT64_MAX;
   untimed_escapes_ = 0;
   queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
   refresh_period_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_period_clocks} : 0;
+  next_refresh_half_ = refresh_period_half_ != 0 ? refresh_period_half_ : INT64_MAX;
   refresh_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_clocks} : 0;
   if (timing != nullptr) {
     // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
@@ -33,7 +32,8 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   }
   timed_forms_ = nullptr;
   timed_blocks_ = timing != nullptr ? std::make_unique<TimedBlock[]>(TimedBlock::SLOTS) : nullptr;
-  watched_bytes_ = timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES) : traits_.queue_bytes;
+  watched_bytes_ =
+      timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES) : traits_.queue_bytes;
   if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
@@ -260,7 +260,8 @@ uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, u
 uint32_t InterpreterCore::operand_clocks(uint8_t op, uint8_t next, uint16_t next_ip, uint32_t& odd) const {
   const FormTiming& form = form_of(op, next);
   const MachineTiming& t = *timing_;
-  odd = t.odd_word_clocks != 0 && form.word ? odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0, next_ip) : 0;
+  odd = t.odd_word_clocks != 0 && form.word ? odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0, next_ip)
+                                            : 0;
   return odd + data_dependent_clocks(form, op, next, next_ip);
 }
 

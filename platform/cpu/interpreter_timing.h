@@ -80,9 +80,7 @@ inline void InterpreterCore::charge_timed(const TimedForm* form) {
 }
 
 // Whether the instruction that has run is the last to begin in its line of code.
-inline bool InterpreterCore::ends_line() const {
-  return !TimedBlock::same_line(cs_base_ + insn_ip_, cs_base_ + ip_);
-}
+inline bool InterpreterCore::ends_line() const { return !TimedBlock::same_line(cs_base_ + insn_ip_, cs_base_ + ip_); }
 
 // Waits for the instruction's bytes, runs it, and lets the bus fetch ahead in the clocks its own
 // transfers leave free, up to the queue's size, then takes the refresh cycles that fell due. All in

@@ -68,7 +68,7 @@ struct TimedBlock {
   int16_t operands_needed_half = 0;  // an operands ending's form
   int16_t operands_run_half = 0;
   int16_t operands_bus_half = 0;
-  uint8_t last = 0;  // where the ending begins
+  uint8_t last = 0;              // where the ending begins
   uint32_t linear = UINT32_MAX;  // its first byte; UINT32_MAX: an empty slot
   uint32_t stop = 0;             // the stop point it was made to end at (its linear address)
   uint8_t plain = 0;             // instructions before the ending

@@ -21,8 +21,8 @@ constexpr uint32_t CALL_DEPTH_BYTES = 18;
 constexpr uint32_t SCRATCH_BYTES = 0x7D0;
 
 // The flags the mix's last instructions define (SUB AX,AX; INC AX), and the direction flag.
-constexpr uint16_t DEFINED_FLAGS = pc::flag::CF | pc::flag::PF | pc::flag::AF | pc::flag::ZF | pc::flag::SF |
-                                   pc::flag::DF | pc::flag::OF;
+constexpr uint16_t DEFINED_FLAGS =
+    pc::flag::CF | pc::flag::PF | pc::flag::AF | pc::flag::ZF | pc::flag::SF | pc::flag::DF | pc::flag::OF;
 
 struct MixCall {
   pc::Regs before;
@@ -35,9 +35,7 @@ struct MixCall {
   uint64_t string_elements = 0;
 };
 
-std::vector<uint8_t> snapshot(const pc::Memory& memory) {
-  return {memory.base(), memory.base() + pc::Memory::SIZE};
-}
+std::vector<uint8_t> snapshot(const pc::Memory& memory) { return {memory.base(), memory.base() + pc::Memory::SIZE}; }
 
 // One call of the mix on a fresh PC, with distinct values in the registers it must keep.
 MixCall call_mix_once(pc::VirtualPc& vpc) {
@@ -71,7 +69,9 @@ MixCall call_mix_once(pc::VirtualPc& vpc) {
   return call;
 }
 
-bool in_engine_return_area(const MixCall& call, uint32_t a) { return a >= call.return_area && a < call.return_area + 16; }
+bool in_engine_return_area(const MixCall& call, uint32_t a) {
+  return a >= call.return_area && a < call.return_area + 16;
+}
 
 TEST(InstructionMix, RunsTheListedInstructionCountsOnTheInterpreter) {
   pc::VirtualPc vpc;
