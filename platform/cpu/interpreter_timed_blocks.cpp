@@ -92,8 +92,8 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       block.ending = conditional ? TimedBlock::Ending::conditional : TimedBlock::Ending::transfer;
       block.refreshes = true;
       const QueueStep taken = through.then(step);
-      block.taken_hh = taken.hh;
-      block.taken_hq = taken.hq;
+      block.taken_hh = StoredQueueStep::stored(taken.hh);
+      block.taken_hq = StoredQueueStep::stored(taken.hq);
       bytes += form.length;
       if (conditional) {
         through = through.then(
@@ -107,7 +107,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     }
     break;
   }
-  block.through = through;
+  block.through = StoredQueueStep(through);
   block.bytes = static_cast<uint8_t>(bytes);
   block.instructions = static_cast<uint8_t>(block.plain + (block.ending != TimedBlock::Ending::none ? 1 : 0));
   block.keep(code, std::min(kept, TimedBlock::MAX_BYTES));

@@ -37,17 +37,34 @@ struct QueueStep {
   int64_t queue_after(int64_t h, int64_t q) const { return std::max(h + qh, q + qq); }
 };
 
+// A QueueStep of a block, in the few bits its clocks need.
+struct StoredQueueStep {
+  int32_t hh = 0;
+  int32_t hq = 0;
+  int32_t qh = 0;
+  int32_t qq = 0;
+
+  static int32_t stored(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  }
+  StoredQueueStep() = default;
+  explicit StoredQueueStep(const QueueStep& s)
+      : hh(stored(s.hh)), hq(stored(s.hq)), qh(stored(s.qh)), qq(stored(s.qq)) {}
+  int64_t clock_after(int64_t h, int64_t q) const { return std::max(h + hh, q + hq); }
+  int64_t queue_after(int64_t h, int64_t q) const { return std::max(h + qh, q + qq); }
+};
+
 // The instructions from one address up to the first that is not plain (see
 // InterpreterCore::blockable) or that begins in the next line of code: the plain ones, and after
 // them a jump, call or return if that is what ends them. Kept by the bytes it was made from, so
-// that code written over it is seen.
-struct TimedBlock {
+// that code written over it is seen. One cache line, which every run of it reads.
+struct alignas(64) TimedBlock {
   // Lines of code, by linear address: the refresh that fell due is charged where the code runs on
   // into the next line (InterpreterCore::refresh), so a block ends there. A line is short enough
   // that straight code is charged its refresh within a period or two.
   static constexpr unsigned LINE_SHIFT = 5;
   static constexpr unsigned LINE_BYTES = 1u << LINE_SHIFT;
-  static constexpr unsigned MAX_BYTES = 32;  // one ending sooner goes on in the next block
+  static constexpr unsigned MAX_BYTES = 16;  // one ending sooner goes on in the next block
   // The last offset a block starts at: its bytes are read without wrapping at the segment's end.
   static constexpr uint16_t LAST_IP = 0xFFFF - MAX_BYTES;
   static constexpr unsigned SLOTS = 2048;
@@ -58,51 +75,53 @@ struct TimedBlock {
   enum class Ending : uint8_t { none, conditional, transfer, operands };
 
   using Bytes = uint8_t __attribute__((vector_size(16)));
-  std::array<Bytes, MAX_BYTES / 16> code{};  // the bytes, and which of them are its own
-  std::array<Bytes, MAX_BYTES / 16> mask{};
+  Bytes code{};  // its bytes, and those of the instruction after it that could let it go on
   // The plain instructions and an ending that stays: a conditional jump not taken, a transfer to
   // the next instruction.
-  QueueStep through;
-  int64_t taken_hh = 0;  // the clock with the ending taken or a transfer: max(h + hh, q + hq)
-  int64_t taken_hq = 0;
+  StoredQueueStep through;
+  int32_t taken_hh = 0;  // the clock with the ending taken or a transfer: max(h + hh, q + hq)
+  int32_t taken_hq = 0;
+  uint32_t linear = UINT32_MAX;      // its first byte; UINT32_MAX: an empty slot
+  uint32_t stop = 0;                 // the stop point it was made to end at (its linear address)
   int16_t operands_needed_half = 0;  // an operands ending's form
   int16_t operands_run_half = 0;
   int16_t operands_bus_half = 0;
-  uint8_t last = 0;              // where the ending begins
-  uint32_t linear = UINT32_MAX;  // its first byte; UINT32_MAX: an empty slot
-  uint32_t stop = 0;             // the stop point it was made to end at (its linear address)
-  uint8_t plain = 0;             // instructions before the ending
-  uint8_t instructions = 0;      // with the ending; 0 when the first instruction cannot start a block
-  uint8_t bytes = 0;             // of all of them
+  uint8_t last = 0;          // where the ending begins
+  uint8_t plain = 0;         // instructions before the ending
+  uint8_t instructions = 0;  // with the ending; 0 when the first instruction cannot start a block
+  uint8_t bytes = 0;         // of all of them
+  uint8_t kept = 0;          // of `code`
   Ending ending = Ending::none;
   bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
   bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
-  bool long_code = false;  // its bytes go on past the first 16
 
   static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
   static_assert(SLOTS == 1u << 11);
   static bool same_line(uint32_t a, uint32_t b) { return (a ^ b) < LINE_BYTES; }
 
   bool matches(const uint8_t* at) const {
-    Bytes low;
-    std::memcpy(&low, at, 16);
-    Bytes differ = (low ^ code[0]) & mask[0];
-    if (long_code) [[unlikely]] {
-      Bytes high;
-      std::memcpy(&high, at + 16, 16);
-      differ |= (high ^ code[1]) & mask[1];
-    }
+    Bytes now;
+    std::memcpy(&now, at, 16);
+    const Bytes differ = (now ^ code) & kept_mask(kept);
     uint64_t halves[2];
     std::memcpy(halves, &differ, 16);
     return (halves[0] | halves[1]) == 0;
   }
   void keep(const uint8_t* at, unsigned count) {
-    long_code = count > 16;
-    for (unsigned i = 0; i < count; ++i) {
-      code[i / 16][i % 16] = at[i];
-      mask[i / 16][i % 16] = 0xFF;
-    }
+    kept = static_cast<uint8_t>(count);
+    for (unsigned i = 0; i < count; ++i) code[i] = at[i];
+  }
+
+ private:
+  // Sixteen bytes from (16 - n) on are a mask of the first n bytes.
+  static constexpr uint8_t ONES_THEN_ZEROS[2 * MAX_BYTES] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static Bytes kept_mask(unsigned n) {
+    Bytes mask;
+    std::memcpy(&mask, ONES_THEN_ZEROS + MAX_BYTES - n, 16);
+    return mask;
   }
 };
+static_assert(sizeof(TimedBlock) == 64);
 
 }  // namespace pc
