@@ -1,5 +1,6 @@
-// Cycle timing of a reference machine inside the decoder: what the timed run loop does for every
-// instruction, inline, so that it costs a table read and a few additions beside the decoding.
+// Cycle timing of a reference machine inside the decoder: what the timed run loop does for an
+// instruction that it runs on its own, outside a block of straight code (interpreter_timed_blocks.h),
+// inline, so that it costs a table read and a few additions beside the decoding.
 //
 // As the decoder reaches an instruction's opcode (its prefixes behind it), the instruction's form
 // is read from a table by the opcode and the byte after it (for most forms their ModR/M byte):
