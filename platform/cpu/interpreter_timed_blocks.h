@@ -45,6 +45,7 @@ inline bool InterpreterCore::run_timed_block() {
     if (block.ending != TimedBlock::Ending::none) {
       if (block.ending == TimedBlock::Ending::operands) [[unlikely]] {
         uint32_t odd = 0;
+        seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
         const uint32_t clocks =
             operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
         --budget_;

@@ -290,6 +290,21 @@ TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
   }
 }
 
+// A multiply from memory right after a segment prefix's instruction times its own multiplier
+// (DS:[BX]), not the word the prefix named.
+TEST(Timing, AMultiplyAfterAPrefixedInstructionTimesItsOwnOperand) {
+  const auto es_nop_then_mul = [](uint16_t es_word) {
+    TimedMachineFixture f(TimedMachine::pc_4_77);
+    f.m.load(Machine::DATA, 0x10, std::vector<uint8_t>{0x34, 0x12});
+    f.m.load(Machine::EXTRA, 0x10, std::vector<uint8_t>{uint8_t(es_word), uint8_t(es_word >> 8)});
+    Regs r = Machine::regs();
+    r.es = Machine::EXTRA;
+    r.bx = 0x10;
+    return f.cycles(std::vector<uint8_t>{0x26, 0x90, 0xF7, 0x27} + FILL_QUEUE, r);  // ES: NOP; MUL WORD [BX]
+  };
+  EXPECT_EQ(es_nop_then_mul(0xFFFF), es_nop_then_mul(0));
+}
+
 // The 8086 and 8088 decode C0h and C1h as RET imm16 and RET: C1h costs what C3h does.
 TEST(Timing, The8088sAliasOfRetIsTimedAsRet) {
   // MUL BX; CALL 0009h; MUL BX; JMP 000Ah; at 0009h the return; at 000Ah the routine's RET.
