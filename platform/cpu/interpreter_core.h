@@ -421,6 +421,7 @@ class InterpreterCore {
   const TimedForm& filled_form(uint8_t op, uint8_t next);
   void charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran);
   void charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd);
+  [[gnu::always_inline]] inline void charge_first_line(const TimedBlock& block);
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
   void queued_write(uint32_t linear, uint8_t v);

@@ -44,8 +44,8 @@ const InterpreterCore::TimedForm& InterpreterCore::filled_form(uint8_t op, uint8
   return form;
 }
 
-// The plain instructions from `linear` (CS:IP) on that begin in its line, and the jump, call or
-// return after them if one ends them. The bytes of the instruction that ends the run without
+// The plain instructions from `linear` (CS:IP) on that begin in its line or the next, and the
+// jump, call or return after them if one ends them. The bytes of the instruction that ends the run without
 // being in it are kept too, so that a run is made anew when code written there could let it go on.
 void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
   block = TimedBlock{};
@@ -54,11 +54,21 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
   const uint8_t* const code = code_ + ip_;
   unsigned bytes = 0;
   unsigned kept = 0;
+  unsigned split_at = 0;
+  uint32_t line = linear;
   QueueStep through;
+  QueueStep first;
   for (;;) {
-    if (!TimedBlock::same_line(linear, linear + bytes)) {
-      block.refreshes = true;
-      break;
+    if (!TimedBlock::same_line(line, linear + bytes)) {
+      if (block.split) {
+        block.refreshes = true;
+        break;
+      }
+      block.split = true;
+      split_at = bytes;
+      line = linear + bytes;
+      first = through;
+      through = QueueStep{};
     }
     if (bytes > 0 && linear + bytes == stop_.linear) break;
     const uint8_t op = code[bytes];
@@ -75,8 +85,6 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       bytes += form.length;
       continue;
     }
-    // A conditional jump to the next instruction (a displacement of 0) empties the queue whether
-    // taken or not, which only the per-instruction timing tells.
     block.last = static_cast<uint8_t>(bytes);
     if (form.flags == TIMED_BEFORE) {
       block.ending = TimedBlock::Ending::operands;
@@ -87,6 +95,8 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       kept = bytes;
       break;
     }
+    // A conditional jump to the next instruction (a displacement of 0) empties the queue whether
+    // taken or not, which only the per-instruction timing tells.
     const bool conditional = form.flags == TIMED_AFTER_IF_STAYED && code[bytes + form.length - 1] != 0;
     if (conditional || form.flags == TIMED_REFETCH) {
       block.ending = conditional ? TimedBlock::Ending::conditional : TimedBlock::Ending::transfer;
@@ -107,6 +117,13 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     }
     break;
   }
+  if (block.split && bytes == split_at) {
+    // Nothing of the next line joined it: it ends at its line's end.
+    block.split = false;
+    block.refreshes = true;
+    through = first;
+  }
+  block.first = StoredQueueStep(first);
   block.through = StoredQueueStep(through);
   block.bytes = static_cast<uint8_t>(bytes);
   block.instructions = static_cast<uint8_t>(block.plain + (block.ending != TimedBlock::Ending::none ? 1 : 0));
@@ -117,6 +134,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
 // bus: its plain instructions as one step, then the ending as the per-instruction timing charges
 // it (a fault, which moves, as a transfer).
 void InterpreterCore::charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd) {
+  if (block.split) charge_first_line(block);
   const int64_t h = half_cycles_;
   const int64_t q = queue_empty_half_;
   half_cycles_ = block.through.clock_after(h, q);
@@ -138,13 +156,14 @@ void InterpreterCore::charge_block_cut_short(const uint8_t* code, uint32_t linea
   unsigned at = 0;
   for (unsigned i = 0; i <= ran; ++i) {
     const TimedForm& form = filled_form(code[at], code[at + 1]);
+    const unsigned began = at;
     at += form.length;
     if (i == ran && cs_base_ + ip_ != linear + at) {
       charge_transfer(form.needed_half, form.run_half, form.bus_half);
       return;
     }
     advance(form.needed_half, form.run_half, form.bus_half);
-    if (!TimedBlock::same_line(linear, linear + at) && half_cycles_ >= next_refresh_half_) refresh();
+    if (!TimedBlock::same_line(linear + began, linear + at) && half_cycles_ >= next_refresh_half_) refresh();
   }
 }
 

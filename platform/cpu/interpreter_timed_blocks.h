@@ -12,6 +12,15 @@
 
 namespace pc {
 
+// The part of a block in its first line, and the refresh where the code runs on into the next.
+inline void InterpreterCore::charge_first_line(const TimedBlock& block) {
+  const int64_t h = half_cycles_;
+  const int64_t q = queue_empty_half_;
+  half_cycles_ = block.first.clock_after(h, q);
+  queue_empty_half_ = block.first.queue_after(h, q);
+  if (half_cycles_ >= next_refresh_half_) refresh();
+}
+
 // Runs the block at CS:IP and returns true, or returns false for the caller to run one
 // instruction with its own timing.
 inline bool InterpreterCore::run_timed_block() {
@@ -56,6 +65,7 @@ inline bool InterpreterCore::run_timed_block() {
       --budget_;
       execute<false>();
     }
+    if (block.split) charge_first_line(block);
     // Moved: a jump taken, or a transfer anywhere but the next instruction.
     const bool moved = cs_base_ + ip_ != end;
     const int64_t h = half_cycles_;

@@ -37,16 +37,16 @@ struct QueueStep {
   int64_t queue_after(int64_t h, int64_t q) const { return std::max(h + qh, q + qq); }
 };
 
-// A QueueStep of a block, in the few bits its clocks need.
+// A QueueStep of a block, in the few bits its clocks need: a block's instructions take some
+// thousands of half clocks at the most, and NEVER is stored as a number far below them.
 struct StoredQueueStep {
-  int32_t hh = 0;
-  int32_t hq = 0;
-  int32_t qh = 0;
-  int32_t qq = 0;
+  static constexpr int64_t LIMIT = 16000;
+  int16_t hh = 0;
+  int16_t hq = 0;
+  int16_t qh = 0;
+  int16_t qq = 0;
 
-  static int32_t stored(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
-  }
+  static int16_t stored(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -LIMIT, LIMIT)); }
   StoredQueueStep() = default;
   explicit StoredQueueStep(const QueueStep& s)
       : hh(stored(s.hh)), hq(stored(s.hq)), qh(stored(s.qh)), qq(stored(s.qq)) {}
@@ -60,8 +60,8 @@ struct StoredQueueStep {
 // that code written over it is seen. One cache line, which every run of it reads.
 struct alignas(64) TimedBlock {
   // Lines of code, by linear address: the refresh that fell due is charged where the code runs on
-  // into the next line (InterpreterCore::refresh), so a block ends there. A line is short enough
-  // that straight code is charged its refresh within a period or two.
+  // into the next line (InterpreterCore::refresh). A line is short enough that straight code is
+  // charged its refresh within a period or two.
   static constexpr unsigned LINE_SHIFT = 5;
   static constexpr unsigned LINE_BYTES = 1u << LINE_SHIFT;
   static constexpr unsigned MAX_BYTES = 16;  // one ending sooner goes on in the next block
@@ -76,11 +76,14 @@ struct alignas(64) TimedBlock {
 
   using Bytes = uint8_t __attribute__((vector_size(16)));
   Bytes code{};  // its bytes, and those of the instruction after it that could let it go on
-  // The plain instructions and an ending that stays: a conditional jump not taken, a transfer to
-  // the next instruction.
+  // A block may run on into the next line, where the refresh is charged between its two parts:
+  // `first` is the part in its first line.
+  StoredQueueStep first;
+  // The plain instructions (of the second part) and an ending that stays: a conditional jump not
+  // taken, a transfer to the next instruction.
   StoredQueueStep through;
-  int32_t taken_hh = 0;  // the clock with the ending taken or a transfer: max(h + hh, q + hq)
-  int32_t taken_hq = 0;
+  int16_t taken_hh = 0;  // the clock with the ending taken or a transfer: max(h + hh, q + hq)
+  int16_t taken_hq = 0;
   uint32_t linear = UINT32_MAX;      // its first byte; UINT32_MAX: an empty slot
   uint32_t stop = 0;                 // the stop point it was made to end at (its linear address)
   int16_t operands_needed_half = 0;  // an operands ending's form
@@ -94,6 +97,7 @@ struct alignas(64) TimedBlock {
   Ending ending = Ending::none;
   bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
   bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
+  bool split = false;      // it runs on into the next line
 
   static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
   static_assert(SLOTS == 1u << 11);
