@@ -392,7 +392,7 @@ class InterpreterCore {
   void finish_form(TimedForm& form, uint8_t op) const;
   void charge_timed_slow(TimedForm form, bool moved);
   void charge_interrupt_entry();
-  TimedForm fill_timed_form(uint8_t op, uint8_t next);
+  void fill_timed_form(uint8_t op, uint8_t next);
   const FormTiming& form_of(uint8_t op, uint8_t next) const;
   unsigned form_cycles(uint8_t op, uint8_t next, uint32_t& clocks, uint32_t& bus) const;
   void before_timed(TimedForm& form, uint8_t op, uint8_t next, unsigned prefixes);

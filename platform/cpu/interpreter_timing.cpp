@@ -72,9 +72,9 @@ const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, u
   return &own;
 }
 
-// A move, a control transfer, or a kind whose time its run decides.
+// A move, or a kind whose time its run decides (a transfer is charged before it comes here).
 void InterpreterCore::charge_timed_slow(TimedForm form, bool moved) {
-  bool refetch = moved || (form.flags & TIMED_REFETCH) != 0;
+  bool refetch = moved;
   const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
   // A conditional jump here has stayed: its opcode is the byte before its displacement.
   if ((form.flags & after) != 0) refetch = after_timed(form, code_[static_cast<uint16_t>(ip_ - 2)], moved);
@@ -114,7 +114,7 @@ unsigned InterpreterCore::form_cycles(uint8_t op, uint8_t next, uint32_t& clocks
   return length;
 }
 
-InterpreterCore::TimedForm InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
+void InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
   const MachineTiming& t = *timing_;
   const FormTiming& form = form_of(op, next);
   uint32_t clocks = 0;
@@ -138,7 +138,6 @@ InterpreterCore::TimedForm InterpreterCore::fill_timed_form(uint8_t op, uint8_t 
   timed.flags = static_cast<uint8_t>(flags);
   finish_form(timed, op);
   timed_forms_[(unsigned{op} << 8) | next] = timed;
-  return timed;
 }
 
 // Before it runs: the prefixes, and the cycles that depend on the operands or their addresses.
