@@ -147,38 +147,29 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   uint32_t clocks = 0;
   uint32_t bus = 0;
   const unsigned length = form_cycles(op, next, clocks, bus) + prefixes;
-  clocks += prefixes * t.prefix_clocks;
-  if (t.odd_word_clocks != 0 && form.word) {
-    const uint32_t odd = odd_word_clocks(form, op, t.opcodes[op].has_modrm ? next : 0xC0, ip_);
-    clocks += odd;
-    bus += odd;
-  }
-  switch (form.kind) {
-    case TimingKind::shift_count:
-    case TimingKind::multiply:
-    case TimingKind::divide: clocks += data_dependent_clocks(form, op, next, ip_); break;
-    case TimingKind::string: {
-      // With REP, the base and the elements once they have run (after_timed).
-      const uint8_t odd = odd_string_clocks(form, op);
-      timed_cx_ = reg_[CX];
-      timed_string_ = &form;
-      timed_string_base_ = prefixes * t.prefix_clocks + form.alternate;
-      timed_odd_element_ = odd;
-      timed_string_begun_ = false;
-      if (rep_ == 0) {
-        clocks += odd;
-        bus += odd;
-      }
-      break;
-    }
-    default: break;
-  }
   const auto half = [](uint64_t v) { return static_cast<int16_t>(std::min<uint64_t>(v, INT16_MAX)); };
   timed.needed_half = half(uint64_t{length} * t.half_clocks_per_byte);
+  clocks += prefixes * t.prefix_clocks;
+  uint32_t odd = 0;
+  clocks += operand_clocks(op, next, ip_, odd);
+  bus += odd;
+  if (form.kind == TimingKind::string) {
+    // With REP, the base and the elements once they have run (after_timed).
+    const uint8_t odd_element = odd_string_clocks(form, op);
+    timed_cx_ = reg_[CX];
+    timed_string_ = &form;
+    timed_string_base_ = prefixes * t.prefix_clocks + form.alternate;
+    timed_odd_element_ = odd_element;
+    timed_string_begun_ = false;
+    timed_string_fetch_half_ = timed.needed_half;
+    if (rep_ == 0) {
+      clocks += odd_element;
+      bus += odd_element;
+    }
+  }
   timed.run_half = half(2 * uint64_t{clocks});
   timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
-  timed_string_fetch_half_ = timed.needed_half;
   finish_form(timed, op);
 }
 
