@@ -1,5 +1,6 @@
 // Straight runs of instructions timed as one (interpreter_timed_blocks.h): which instructions a
-// run may hold, making one from the code, and charging a run by its steps.
+// run may hold, making one from the code, and charging one that ends in an operand-dependent
+// instruction or is cut short.
 #include "platform/cpu/interpreter_timed_blocks.h"
 
 namespace pc {
@@ -45,8 +46,9 @@ const InterpreterCore::TimedForm& InterpreterCore::filled_form(uint8_t op, uint8
 }
 
 // The plain instructions from `linear` (CS:IP) on that begin in its line or the next, and the
-// jump, call or return after them if one ends them. The bytes of the instruction that ends the run without
-// being in it are kept too, so that a run is made anew when code written there could let it go on.
+// instruction after them if it is a jump, call or return or one whose clocks depend on its
+// operands. The bytes of the instruction that ends the run without being in it are kept too, so
+// that a run is made anew when code written there could let it go on.
 void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
   block = TimedBlock{};
   block.linear = linear;
@@ -109,8 +111,9 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
         through = through.then(
             QueueStep::instruction(form.needed_half, form.stayed_run_half, form.stayed_bus_half, queue_half_));
       } else {
-        // A transfer to the next instruction refetches there all the same.
-        const int64_t fetched = refetched_half_[(linear + bytes - cs_base_) & 1];
+        // A transfer to the next instruction refetches there all the same. A segment starts at a
+        // multiple of 16, so the target's offset is odd where its linear address is.
+        const int64_t fetched = refetched_half_[(linear + bytes) & 1];
         through = {taken.hh, taken.hq, taken.hh - fetched, taken.hq - fetched};
       }
       kept = bytes;
