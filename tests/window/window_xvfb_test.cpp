@@ -167,11 +167,15 @@ std::optional<OnScreen> find_window(Display* display, ::Window under) {
     const bool ours = std::strcmp(name, "Kestrelwick PC") == 0;
     XFree(name);
     if (ours) {
+      // SDL may destroy the window it made first while the tree is walked: a request about a
+      // window gone fails (see ignore_x_errors) and the walk goes on.
       XWindowAttributes a;
-      XGetWindowAttributes(display, under, &a);
+      if (XGetWindowAttributes(display, under, &a) == 0) return std::nullopt;
       OnScreen w{under, 0, 0, a.width, a.height};
       ::Window child;
-      XTranslateCoordinates(display, under, DefaultRootWindow(display), 0, 0, &w.x, &w.y, &child);
+      if (!XTranslateCoordinates(display, under, DefaultRootWindow(display), 0, 0, &w.x, &w.y, &child)) {
+        return std::nullopt;
+      }
       if (a.map_state == IsViewable) return w;
     }
   }
@@ -208,6 +212,11 @@ int differences(const Screenshot& shot, const OnScreen& w, const pc::Frame& fram
   return different;
 }
 
+// Xlib's own handler ends the process at the first protocol error, leaving Xvfb and the program
+// running and holding the test's output open. An error here is a window that went away between
+// two requests, which the requests' results say.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,6 +238,7 @@ class WindowTest : public ::testing::Test {
     display_name_ = ":" + number;
     display_ = XOpenDisplay(display_name_.c_str());
     ASSERT_NE(display_, nullptr);
+    XSetErrorHandler(ignore_x_errors);
   }
   void TearDown() override {
     if (display_) XCloseDisplay(display_);
