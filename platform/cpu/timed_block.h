@@ -67,7 +67,9 @@ struct alignas(64) TimedBlock {
   static constexpr unsigned MAX_BYTES = 16;  // one ending sooner goes on in the next block
   // The last offset a block starts at: its bytes are read without wrapping at the segment's end.
   static constexpr uint16_t LAST_IP = 0xFFFF - MAX_BYTES;
-  static constexpr unsigned SLOTS = 2048;
+  // Slots by the low bits of the first byte's address, as a direct-mapped cache: blocks of code
+  // shorter than SLOTS bytes never take each other's slot, which a hash of the address would.
+  static constexpr unsigned SLOTS = 4096;
 
   // What ends it after its plain instructions: nothing (the next instruction is in no block or
   // starts another), a conditional jump, a transfer, or an instruction whose clocks depend on its
@@ -99,8 +101,8 @@ struct alignas(64) TimedBlock {
   bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
   bool split = false;      // it runs on into the next line
 
-  static unsigned slot(uint32_t linear) { return (linear * 0x9E3779B1u) >> (32 - 11); }
-  static_assert(SLOTS == 1u << 11);
+  static unsigned slot(uint32_t linear) { return linear & (SLOTS - 1); }
+  static_assert((SLOTS & (SLOTS - 1)) == 0);
   static bool same_line(uint32_t a, uint32_t b) { return (a ^ b) < LINE_BYTES; }
 
   bool matches(const uint8_t* at) const {
