@@ -6,9 +6,10 @@
 namespace pc {
 
 // Whether the instruction may be in a run. Not the prefixes and the two-byte opcodes, which are
-// timed with what follows them; not HLT and WAIT, which idle on the clock, nor port I/O, whose
-// devices read the clock as the instruction runs; not INT, INTO and IRET, whose services and
-// flags the run loop must see; not MOV CS, which moves the code without a jump.
+// timed with what follows them; not HLT and WAIT, which idle on the clock, nor port I/O (and the
+// 80286's INS and OUTS, on the 8088 aliases of conditional jumps), whose devices read the clock
+// as the instruction runs; not INT, INTO and IRET, whose services and flags the run loop must
+// see; not MOV CS, which moves the code without a jump.
 bool InterpreterCore::blockable(uint8_t op, uint8_t next) const {
   switch (op) {
     case 0x0F:
@@ -16,6 +17,10 @@ bool InterpreterCore::blockable(uint8_t op, uint8_t next) const {
     case 0x2E:
     case 0x36:
     case 0x3E:
+    case 0x6C:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F:
     case 0x9B:
     case 0xCC:
     case 0xCD:

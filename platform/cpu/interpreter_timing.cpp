@@ -51,7 +51,7 @@ const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, u
   // A string instruction's REP, a form whose transfers outlast its clocks and a run of prefixes
   // longer than a form's length, from the machine's table; the rest add to their form what the
   // prefixes, the data and odd addresses cost.
-  if ((form->flags & TIMED_STRING) != 0 || form->bus_half >= form->run_half || prefixes > 0xFF) {
+  if (form_of(op, next).kind == TimingKind::string || form->bus_half >= form->run_half || prefixes > 0xFF) {
     before_timed(own, op, next, prefixes);
     return &own;
   }
@@ -130,8 +130,11 @@ void InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
   timed.run_half = static_cast<int16_t>(2 * clocks);
   timed.bus_half = static_cast<int16_t>(2 * std::min(clocks, bus));
   timed.length = static_cast<uint8_t>(length);
-  unsigned flags = (data_dependent || odd_word || form.kind == TimingKind::string) ? TIMED_BEFORE : 0;
-  if (form.kind == TimingKind::string) flags |= TIMED_AFTER | TIMED_STRING;
+  // A string instruction without REP takes its form's clocks, but for a word at an odd address:
+  // where that costs nothing it is as plain as any other (a REP is a prefix, seen before it).
+  const bool odd_string = form.kind == TimingKind::string && form.word && t.odd_word_clocks != 0;
+  unsigned flags = (data_dependent || odd_word || odd_string) ? TIMED_BEFORE : 0;
+  if (odd_string) flags |= TIMED_AFTER | TIMED_STRING;
   if (form.kind == TimingKind::escape) flags |= TIMED_AFTER;
   if (form.kind == TimingKind::conditional) flags |= TIMED_AFTER_IF_STAYED;
   if (form.kind == TimingKind::transfer) flags |= TIMED_REFETCH;
@@ -155,6 +158,7 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   bus += odd;
   if (form.kind == TimingKind::string) {
     // With REP, the base and the elements once they have run (after_timed).
+    timed.flags |= TIMED_AFTER | TIMED_STRING;
     const uint8_t odd_element = odd_string_clocks(form, op);
     timed_cx_ = reg_[CX];
     timed_string_ = &form;
