@@ -418,6 +418,7 @@ class InterpreterCore {
   [[gnu::always_inline]] inline bool run_timed_block();
   void build_timed_block(TimedBlock& block, uint32_t linear);
   bool blockable(uint8_t op, uint8_t next) const;
+  const TimedForm* block_form(const uint8_t* at, TimedForm& own);
   const TimedForm& filled_form(uint8_t op, uint8_t next);
   void charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran);
   void charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd);

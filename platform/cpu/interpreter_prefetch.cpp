@@ -18,6 +18,10 @@ namespace {
 // More than the longest instruction plus the queue.
 constexpr unsigned REFRESH_BYTES = 64;
 
+// The segment, and room for the timed blocks, which look a few bytes past its end without wrapping
+// (interpreter_timed_blocks.cpp) at code they will not run.
+constexpr unsigned SHADOW_BYTES = 0x10000 + 32;
+
 }  // namespace
 
 bool InterpreterCore::is_stale(uint16_t offset) const {
@@ -40,7 +44,7 @@ void InterpreterCore::queued_write(uint32_t linear, uint8_t v) {
     return;
   }
   if (!queue_stale_) {
-    if (!shadow_) shadow_ = std::make_unique<uint8_t[]>(0x10000);
+    if (!shadow_) shadow_ = std::make_unique<uint8_t[]>(SHADOW_BYTES);
     stale_count_ = 0;
     refresh_shadow();
     code_ = shadow_.get();

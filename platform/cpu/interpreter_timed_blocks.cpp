@@ -6,10 +6,10 @@
 namespace pc {
 
 // Whether the instruction may be in a run. Not the prefixes and the two-byte opcodes, which are
-// timed with what follows them; not HLT and WAIT, which idle on the clock, nor port I/O (and the
-// 80286's INS and OUTS, on the 8088 aliases of conditional jumps), whose devices read the clock
-// as the instruction runs; not INT, INTO and IRET, whose services and flags the run loop must
-// see; not MOV CS, which moves the code without a jump.
+// timed with what follows them (block_form takes a segment prefix with its instruction); not HLT and WAIT, which idle
+// on the clock, nor port I/O (and the 80286's INS and OUTS, on the 8088 aliases of conditional jumps), whose devices
+// read the clock as the instruction runs; not INT, INTO and IRET, whose services and flags the run loop must see; not
+// MOV CS, which moves the code without a jump.
 bool InterpreterCore::blockable(uint8_t op, uint8_t next) const {
   switch (op) {
     case 0x0F:
@@ -50,6 +50,20 @@ const InterpreterCore::TimedForm& InterpreterCore::filled_form(uint8_t op, uint8
   return form;
 }
 
+// The form of the instruction at `at` as a block holds it, or nullptr where it cannot. A segment
+// prefix and a plain instruction after it are one, their form the one the decoder makes for it
+// (timed_form_slow), made in `own`.
+const InterpreterCore::TimedForm* InterpreterCore::block_form(const uint8_t* at, TimedForm& own) {
+  const uint8_t op = at[0];
+  if (op != 0x26 && op != 0x2E && op != 0x36 && op != 0x3E)
+    return blockable(op, at[1]) ? &filled_form(op, at[1]) : nullptr;
+  if (!blockable(at[1], at[2])) return nullptr;
+  const TimedForm& form = filled_form(at[1], at[2]);
+  if (form.flags != 0 || form.bus_half >= form.run_half || form_of(at[1], at[2]).kind == TimingKind::string)
+    return nullptr;
+  return timed_form_slow(at[1], at[2], 1, own);
+}
+
 // The plain instructions from `linear` (CS:IP) on that begin in its line or the next, and the
 // instruction after them if it is a jump, call or return or one whose clocks depend on its
 // operands. The bytes of the instruction that ends the run without being in it are kept too, so
@@ -77,12 +91,12 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       first = through;
       through = QueueStep{};
     }
-    if (bytes > 0 && linear + bytes == stop_.linear) break;
-    const uint8_t op = code[bytes];
-    const uint8_t next = code[bytes + 1];
-    kept = bytes + 2;
-    if (!blockable(op, next)) break;
-    const TimedForm& form = filled_form(op, next);
+    if ((bytes > 0 && linear + bytes == stop_.linear) || bytes == TimedBlock::MAX_BYTES) break;
+    kept = bytes + 3;  // what block_form reads
+    TimedForm own;
+    const TimedForm* const made = block_form(code + bytes, own);
+    if (made == nullptr) break;
+    const TimedForm& form = *made;
     if (bytes + form.length > TimedBlock::MAX_BYTES) break;
     const QueueStep step = QueueStep::instruction(form.needed_half, form.run_half, form.bus_half, queue_half_);
     block.transfers = block.transfers || form.bus_half != 0;
@@ -163,7 +177,9 @@ void InterpreterCore::charge_operands_ending(const TimedBlock& block, uint32_t l
 void InterpreterCore::charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran) {
   unsigned at = 0;
   for (unsigned i = 0; i <= ran; ++i) {
-    const TimedForm& form = filled_form(code[at], code[at + 1]);
+    TimedForm own;
+    const TimedForm* const made = block_form(code + at, own);
+    const TimedForm& form = made != nullptr ? *made : filled_form(code[at], code[at + 1]);
     const unsigned began = at;
     at += form.length;
     if (i == ran && cs_base_ + ip_ != linear + at) {
