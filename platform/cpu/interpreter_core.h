@@ -416,6 +416,9 @@ class InterpreterCore {
 
   // --- straight runs of instructions timed as one (interpreter_timed_blocks.h, .cpp) ---
   [[gnu::always_inline]] inline bool run_timed_block();
+  [[gnu::always_inline]] inline bool run_block_instructions(const TimedBlock& block, const uint8_t* code,
+                                                            uint32_t linear);
+  [[gnu::always_inline]] inline void charge_block(const TimedBlock& block, uint32_t end);
   void build_timed_block(TimedBlock& block, uint32_t linear);
   bool blockable(uint8_t op, uint8_t next) const;
   const TimedForm* block_form(const uint8_t* at, TimedForm& own);

@@ -21,6 +21,50 @@ inline void InterpreterCore::charge_first_line(const TimedBlock& block) {
   if (half_cycles_ >= next_refresh_half_) refresh();
 }
 
+// Runs the block's instructions from `code` (its first byte, at `linear`) and returns true for the
+// caller to charge them, or false when they are charged already: cut short by the budget, or
+// ended by an instruction whose clocks depend on its operands.
+inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const uint8_t* code, uint32_t linear) {
+  // A block stops at the budget's check after any instruction that did not end where its bytes do
+  // (a fault asks for events), and after one that wrote over code ahead of it (queued_write).
+  const unsigned plain = block.plain;
+  for (unsigned i = 0; i < plain; ++i) {
+    --budget_;
+    execute<false>();
+    if (budget_ <= 0) [[unlikely]] {
+      charge_block_cut_short(code, linear, i);
+      return false;
+    }
+  }
+  if (block.ending == TimedBlock::Ending::none) return true;
+  if (block.ending == TimedBlock::Ending::operands) [[unlikely]] {
+    uint32_t odd = 0;
+    seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
+    const uint32_t clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
+    --budget_;
+    execute<false>();
+    charge_operands_ending(block, linear, clocks, odd);
+    return false;
+  }
+  --budget_;
+  execute<false>();
+  return true;
+}
+
+// Charges the block that has run to `end`, its last byte's successor.
+inline void InterpreterCore::charge_block(const TimedBlock& block, uint32_t end) {
+  if (block.split) charge_first_line(block);
+  // Moved: a jump taken, or a transfer anywhere but the next instruction.
+  const bool moved = cs_base_ + ip_ != end;
+  const int64_t h = half_cycles_;
+  const int64_t q = queue_empty_half_;
+  const int64_t after = moved ? std::max(h + block.taken_hh, q + block.taken_hq) : block.through.clock_after(h, q);
+  int64_t queue_empty = moved ? after - refetched_half_[ip_ & 1] : block.through.queue_after(h, q);
+  half_cycles_ = after;
+  if (after >= next_refresh_half_ && block.refreshes) queue_empty = refreshed(after, queue_empty);
+  queue_empty_half_ = queue_empty;
+}
+
 // Runs the block at CS:IP and returns true, or returns false for the caller to run one
 // instruction with its own timing.
 inline bool InterpreterCore::run_timed_block() {
@@ -35,48 +79,28 @@ inline bool InterpreterCore::run_timed_block() {
     build_timed_block(block, start);
   if (block.instructions == 0) return false;
 
-  // A block stops at the budget's check after any instruction that did not end where its bytes do
-  // (a fault asks for events), and after one that wrote over code ahead of it (queued_write). A
-  // block that jumps back to its start (a loop) runs again as long as its bytes are the same,
-  // which they are when it leaves memory alone.
   const uint8_t* const code = code_ + ip_;
   const uint32_t end = start + block.bytes;
-  const unsigned plain = block.plain;
-  do {
-    for (unsigned i = 0; i < plain; ++i) {
-      --budget_;
-      execute<false>();
-      if (budget_ <= 0) [[unlikely]] {
-        charge_block_cut_short(code, start, i);
-        return true;
-      }
-    }
-    if (block.ending != TimedBlock::Ending::none) {
-      if (block.ending == TimedBlock::Ending::operands) [[unlikely]] {
-        uint32_t odd = 0;
-        seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
-        const uint32_t clocks =
-            operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
-        --budget_;
-        execute<false>();
-        charge_operands_ending(block, start, clocks, odd);
-        return true;
-      }
-      --budget_;
-      execute<false>();
+  if (!run_block_instructions(block, code, start)) return true;
+  charge_block(block, end);
+  // A block whose jump went back to its start (a loop) runs again as long as its bytes are the
+  // same, which they are when it leaves memory alone. Each time round it takes the jump's step
+  // and refetches at the start, until the jump goes elsewhere.
+  if (cs_base_ + ip_ != start || start == stop_.linear) return true;
+  const int64_t taken_hh = block.taken_hh;
+  const int64_t taken_hq = block.taken_hq;
+  const int64_t refetched = refetched_half_[ip_ & 1];
+  while (budget_ > 0 && (!block.transfers || block.matches(code))) {
+    if (!run_block_instructions(block, code, start)) return true;
+    if (cs_base_ + ip_ != start) {
+      charge_block(block, end);
+      return true;
     }
     if (block.split) charge_first_line(block);
-    // Moved: a jump taken, or a transfer anywhere but the next instruction.
-    const bool moved = cs_base_ + ip_ != end;
-    const int64_t h = half_cycles_;
-    const int64_t q = queue_empty_half_;
-    const int64_t after = moved ? std::max(h + block.taken_hh, q + block.taken_hq) : block.through.clock_after(h, q);
-    int64_t queue_empty = moved ? after - refetched_half_[ip_ & 1] : block.through.queue_after(h, q);
+    const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
     half_cycles_ = after;
-    if (after >= next_refresh_half_ && block.refreshes) queue_empty = refreshed(after, queue_empty);
-    queue_empty_half_ = queue_empty;
-  } while (cs_base_ + ip_ == start && budget_ > 0 && start != stop_.linear &&
-           (!block.transfers || block.matches(code)));
+    queue_empty_half_ = after >= next_refresh_half_ ? refreshed(after, after - refetched) : after - refetched;
+  }
   return true;
 }
 
