@@ -28,12 +28,27 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
   // A block stops at the budget's check after any instruction that did not end where its bytes do
   // (a fault asks for events), and after one that wrote over code ahead of it (queued_write).
   const unsigned plain = block.plain;
-  for (unsigned i = 0; i < plain; ++i) {
-    --budget_;
-    execute<false>();
-    if (budget_ <= 0) [[unlikely]] {
-      charge_block_cut_short(code, linear, i);
-      return false;
+  if (budget_ > 2 * int64_t{plain}) [[likely]] {
+    // The budget holds all their steps, and a string instruction's second step each: they are
+    // taken at once, so that the budget runs out only where an instruction asked for events
+    // (set_budget(0)), and the steps of the ones after it are given back.
+    budget_ -= plain;
+    for (unsigned i = 0; i < plain; ++i) {
+      execute<false>();
+      if (budget_ <= 0) [[unlikely]] {
+        steps_base_ -= plain - 1 - i;
+        charge_block_cut_short(code, linear, i);
+        return false;
+      }
+    }
+  } else {
+    for (unsigned i = 0; i < plain; ++i) {
+      --budget_;
+      execute<false>();
+      if (budget_ <= 0) [[unlikely]] {
+        charge_block_cut_short(code, linear, i);
+        return false;
+      }
     }
   }
   if (block.ending == TimedBlock::Ending::none) return true;

@@ -316,6 +316,25 @@ TEST(Timing, The8088sAliasOfRetIsTimedAsRet) {
   EXPECT_EQ(call_and_return(0xC1), call_and_return(0xC3));
 }
 
+// The steps, the interrupt source's clock, are the same with the timing as without: one an
+// instruction and one a string element, where straight code runs as one and where an
+// instruction in it (MOV SS) stops it.
+TEST(Timing, CountsTheStepsTheUntimedInterpreterCounts) {
+  // MOV AX, SS; NOP; STOSB; NOP; MOV SS, AX; NOP; LODSB; NOP; NOP
+  const std::vector<uint8_t> code = {0x8C, 0xD0, 0x90, 0xAA, 0x90, 0x8E, 0xD0, 0x90, 0xAC, 0x90, 0x90};
+  for (const uint32_t poll : {0u, 1u, 3u}) {
+    uint64_t steps[2] = {};
+    for (const bool timed : {false, true}) {
+      Machine m(CpuModel::i8088);
+      if (poll != 0) m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
+      if (timed) m.cpu.set_timing(TimedMachine::pc_4_77);
+      m.run(repeated(code, 3));
+      steps[timed] = m.cpu.steps();
+    }
+    EXPECT_EQ(steps[true], steps[false]) << "poll " << poll;
+  }
+}
+
 // Untimed, the interpreter counts no cycles; timing starts again from 0 when set.
 TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
   Machine m(CpuModel::i8088);
