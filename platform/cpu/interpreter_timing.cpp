@@ -2,7 +2,6 @@
 // functions of their own: the table of forms as it fills, the cycles that depend on the data and on
 // odd addresses, jumps taken or not, and a long REP charged while it runs.
 #include <algorithm>
-#include <bit>
 
 #include "platform/cpu/interpreter_timing.h"
 
@@ -10,7 +9,15 @@ namespace pc {
 
 namespace {
 
-unsigned bits_set(uint32_t v) { return static_cast<unsigned>(std::popcount(v)); }
+// The 1 bits of a byte or word, in a few operations rather than the library call that std::popcount
+// is on a processor without a count instruction.
+unsigned bits_set(uint16_t v) {
+  uint32_t x = v;
+  x = x - ((x >> 1) & 0x5555);
+  x = (x & 0x3333) + ((x >> 2) & 0x3333);
+  x = (x + (x >> 4)) & 0x0F0F;
+  return (x + (x >> 8)) & 0x1F;
+}
 
 }  // namespace
 
@@ -215,7 +222,7 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
 }
 
 // The r/m operand as it is before the instruction runs (a multiplier, a divisor).
-uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const {
+[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   if (mod == 3) {
@@ -228,7 +235,7 @@ uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, 
 }
 
 // The offset and segment of a memory operand, before the decoder has read its displacement.
-uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const {
+[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   static constexpr uint8_t BASE[8] = {BX, BX, BP, BP, SI, DI, BP, BX};
@@ -260,7 +267,7 @@ uint32_t InterpreterCore::operand_clocks(uint8_t op, uint8_t next, uint16_t next
 }
 
 // A shift's count, a multiplier's or a quotient's 1 bits: the 8088's microcoded loops.
-uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm,
+[[gnu::always_inline]] inline uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm,
                                                 uint16_t modrm_ip) const {
   const uint16_t after_modrm = static_cast<uint16_t>(modrm_ip + 1);
   switch (form.kind) {
@@ -299,7 +306,7 @@ uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t 
         if (d != 0) quotient = dividend / d;
       }
       quotient &= word ? 0xFFFFu : 0xFFu;
-      return (form.per_element * bits_set(quotient)) >> (word ? 4 : 3);
+      return (form.per_element * bits_set(static_cast<uint16_t>(quotient))) >> (word ? 4 : 3);
     }
     default: return 0;
   }
