@@ -6,10 +6,11 @@
 namespace pc {
 
 // Whether the instruction may be in a run. Not the prefixes and the two-byte opcodes, which are
-// timed with what follows them (block_form takes a segment prefix with its instruction); not HLT and WAIT, which idle
-// on the clock, nor port I/O (and the 80286's INS and OUTS, on the 8088 aliases of conditional jumps), whose devices
-// read the clock as the instruction runs; not INT, INTO and IRET, whose services and flags the run loop must see; not
-// MOV CS, which moves the code without a jump.
+// timed with what follows them (block_form takes a segment prefix with its instruction); not HLT
+// and WAIT, which idle on the clock, nor port I/O (and the 80286's INS and OUTS, on the 8088
+// aliases of conditional jumps), whose devices read the clock as the instruction runs; not INT,
+// INTO and IRET, whose services and flags the run loop must see; not MOV CS, which moves the code
+// without a jump.
 bool InterpreterCore::blockable(uint8_t op, uint8_t next) const {
   switch (op) {
     case 0x0F:
@@ -120,7 +121,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     // taken or not, which only the per-instruction timing tells.
     const bool conditional = form.flags == TIMED_AFTER_IF_STAYED && code[bytes + form.length - 1] != 0;
     if (conditional || form.flags == TIMED_REFETCH) {
-      block.ending = conditional ? TimedBlock::Ending::conditional : TimedBlock::Ending::transfer;
+      block.ending = TimedBlock::Ending::jump;
       block.refreshes = true;
       const QueueStep taken = through.then(step);
       block.taken_hh = StoredQueueStep::stored(taken.hh);

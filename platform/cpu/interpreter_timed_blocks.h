@@ -51,19 +51,19 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       }
     }
   }
-  if (block.ending == TimedBlock::Ending::none) return true;
-  if (block.ending == TimedBlock::Ending::operands) [[unlikely]] {
-    uint32_t odd = 0;
-    seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
-    const uint32_t clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
+  if (block.ending == TimedBlock::Ending::jump) [[likely]] {
     --budget_;
     execute<false>();
-    charge_operands_ending(block, linear, clocks, odd);
-    return false;
+    return true;
   }
+  if (block.ending == TimedBlock::Ending::none) return true;
+  uint32_t odd = 0;
+  seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
+  const uint32_t clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
   --budget_;
   execute<false>();
-  return true;
+  charge_operands_ending(block, linear, clocks, odd);
+  return false;
 }
 
 // Charges the block that has run to `end`, its last byte's successor.

@@ -72,9 +72,10 @@ struct alignas(64) TimedBlock {
   static constexpr unsigned SLOTS = 4096;
 
   // What ends it after its plain instructions: nothing (the next instruction is in no block or
-  // starts another), a conditional jump, a transfer, or an instruction whose clocks depend on its
-  // operands (a multiply, a divide, a shift by CL, a word at an address that may be odd).
-  enum class Ending : uint8_t { none, conditional, transfer, operands };
+  // starts another), a jump (a conditional jump or a transfer: its steps are `through` and
+  // `taken_*`), or an instruction whose clocks depend on its operands (a multiply, a divide, a
+  // shift by CL, a word at an address that may be odd).
+  enum class Ending : uint8_t { none, jump, operands };
 
   using Bytes = uint8_t __attribute__((vector_size(16)));
   Bytes code{};  // its bytes, and those of the instruction after it that could let it go on
