@@ -84,6 +84,7 @@ class InterpreterCore {
   void load_cs(uint16_t value) {
     sreg_[CS] = value;
     cs_base_ = uint32_t{value} << 4;
+    window_base_ = cs_base_ - watched_behind_;
     live_code_ = mem_ + cs_base_;
     code_ = live_code_;
   }
@@ -127,9 +128,9 @@ class InterpreterCore {
   }
   // A write that lands in the bytes already fetched ahead of the next instruction is not seen by
   // the instruction stream (interpreter_prefetch.cpp keeps the fetched copy). With cycle timing the
-  // window reaches as far as a block of instructions does, so that a block that writes over its
-  // own code stops there (queued_write).
-  bool in_prefetch_window(uint32_t linear) const { return linear - cs_base_ - ip_ < watched_bytes_; }
+  // window reaches as far as a block of instructions does, ahead and behind, so that a block that
+  // writes over its own code stops there (queued_write).
+  bool in_prefetch_window(uint32_t linear) const { return linear - window_base_ - ip_ < watched_bytes_; }
   void write8(uint32_t base, uint16_t offset, uint8_t v) {
     const uint32_t linear = base + offset;
     if (in_prefetch_window(linear)) [[unlikely]] {
@@ -423,7 +424,7 @@ class InterpreterCore {
   bool blockable(uint8_t op, uint8_t next) const;
   const TimedForm* block_form(const uint8_t* at, TimedForm& own);
   const TimedForm& filled_form(uint8_t op, uint8_t next);
-  void charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran);
+  void charge_block_cut_short(const TimedBlock& block, const uint8_t* code, uint32_t linear, unsigned ran);
   void charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd);
   [[gnu::always_inline]] inline void charge_first_line(const TimedBlock& block);
 
@@ -442,6 +443,7 @@ class InterpreterCore {
   uint16_t ip_ = 0;
   uint16_t flags_ = 0x0002;
   uint32_t cs_base_ = 0;
+  uint32_t window_base_ = 0;
   const uint8_t* live_code_ = nullptr;  // the code segment in memory
   const uint8_t* code_ = nullptr;       // where instructions are fetched from: live_code_ or shadow_
 
@@ -474,7 +476,10 @@ class InterpreterCore {
   Coprocessor* coprocessor_ = nullptr;
   IrqSource irq_source_;
   uint32_t poll_interval_ = 256;
-  unsigned watched_bytes_ = traits_.queue_bytes;  // ahead of the instruction pointer (in_prefetch_window)
+  // The prefetch window (in_prefetch_window): `watched_bytes_` from `watched_behind_` before the
+  // instruction pointer, whose segment's base less `watched_behind_` is `window_base_`.
+  unsigned watched_bytes_ = traits_.queue_bytes;
+  unsigned watched_behind_ = 0;
   uint16_t msw_ = 0;
 
   // Cycle timing: off (nullptr) unless a reference machine is modelled. Times are in half clocks

@@ -37,8 +37,8 @@ void InterpreterCore::refresh_shadow() {
 
 void InterpreterCore::queued_write(uint32_t linear, uint8_t v) {
   if (linear - cs_base_ - ip_ >= traits_.queue_bytes) {
-    // Beyond the queue, within a block of timed instructions that may be running: the block stops
-    // after this instruction, and the code written runs as it now is.
+    // Beyond the queue or behind it, within a block of timed instructions that may be running: the
+    // block stops after this instruction, and the code written runs as it now is.
     mem_[linear] = v;
     request_event_check();
     return;

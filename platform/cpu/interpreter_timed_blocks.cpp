@@ -100,7 +100,6 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     const TimedForm& form = *made;
     if (bytes + form.length > TimedBlock::MAX_BYTES) break;
     const QueueStep step = QueueStep::instruction(form.needed_half, form.run_half, form.bus_half, queue_half_);
-    block.transfers = block.transfers || form.bus_half != 0;
     if (form.flags == 0) {
       ++block.plain;
       through = through.then(step);
@@ -173,9 +172,17 @@ void InterpreterCore::charge_operands_ending(const TimedBlock& block, uint32_t l
 
 // A run that stopped after its instruction `ran` (from 0), which faulted or left the budget
 // spent: it and the ones before it, each by its form, and the refresh where the whole run would
-// have charged it. The forms are read from the code rather than the run, which a service entered
-// from a fault may have replaced.
-void InterpreterCore::charge_block_cut_short(const uint8_t* code, uint32_t linear, unsigned ran) {
+// have charged it. The forms are those of the bytes the run was made from, which are the ones it
+// ran: an instruction that writes over one before it stops the run (queued_write). A service
+// entered from a fault may have made another run in its slot; the code at `code` is then read as
+// it is now.
+void InterpreterCore::charge_block_cut_short(const TimedBlock& block, const uint8_t* code, uint32_t linear,
+                                             unsigned ran) {
+  uint8_t kept[TimedBlock::MAX_BYTES + 2] = {};  // and room for block_form's look past the last
+  if (block.linear == linear) {
+    std::memcpy(kept, &block.code, TimedBlock::MAX_BYTES);
+    code = kept;
+  }
   unsigned at = 0;
   for (unsigned i = 0; i <= ran; ++i) {
     TimedForm own;

@@ -37,7 +37,7 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       execute<false>();
       if (budget_ <= 0) [[unlikely]] {
         steps_base_ -= plain - 1 - i;
-        charge_block_cut_short(code, linear, i);
+        charge_block_cut_short(block, code, linear, i);
         return false;
       }
     }
@@ -46,7 +46,7 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       --budget_;
       execute<false>();
       if (budget_ <= 0) [[unlikely]] {
-        charge_block_cut_short(code, linear, i);
+        charge_block_cut_short(block, code, linear, i);
         return false;
       }
     }
@@ -98,14 +98,15 @@ inline bool InterpreterCore::run_timed_block() {
   const uint32_t end = start + block.bytes;
   if (!run_block_instructions(block, code, start)) return true;
   charge_block(block, end);
-  // A block whose jump went back to its start (a loop) runs again as long as its bytes are the
-  // same, which they are when it leaves memory alone. Each time round it takes the jump's step
-  // and refetches at the start, until the jump goes elsewhere.
+  // A block whose jump went back to its start (a loop) runs again with the same bytes: a write
+  // into them asks for events, as the prefetch window reaches behind the instruction pointer as
+  // far as a block (in_prefetch_window). Each time round it takes the jump's step and refetches
+  // at the start, until the jump goes elsewhere or the budget runs out.
   if (cs_base_ + ip_ != start || start == stop_.linear) return true;
   const int64_t taken_hh = block.taken_hh;
   const int64_t taken_hq = block.taken_hq;
   const int64_t refetched = refetched_half_[ip_ & 1];
-  while (budget_ > 0 && (!block.transfers || block.matches(code))) {
+  while (budget_ > 0) {
     if (!run_block_instructions(block, code, start)) return true;
     if (cs_base_ + ip_ != start) {
       charge_block(block, end);

@@ -39,8 +39,10 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   }
   timed_forms_ = nullptr;
   timed_blocks_ = timing != nullptr ? std::make_unique<TimedBlock[]>(TimedBlock::SLOTS) : nullptr;
-  watched_bytes_ =
-      timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES) : traits_.queue_bytes;
+  watched_behind_ = timing != nullptr ? TimedBlock::MAX_BYTES : 0;
+  watched_bytes_ = watched_behind_ + (timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES)
+                                                        : traits_.queue_bytes);
+  window_base_ = cs_base_ - watched_behind_;
   if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
@@ -222,7 +224,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
 }
 
 // The r/m operand as it is before the instruction runs (a multiplier, a divisor).
-[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip, bool word) const {
+[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_operand(uint8_t modrm, uint16_t displacement_ip,
+                                                                     bool word) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   if (mod == 3) {
@@ -235,7 +238,8 @@ bool InterpreterCore::after_timed(TimedForm& timed, uint8_t op, bool moved) {
 }
 
 // The offset and segment of a memory operand, before the decoder has read its displacement.
-[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip, unsigned& segment) const {
+[[gnu::always_inline]] inline uint16_t InterpreterCore::peek_offset(uint8_t modrm, uint16_t displacement_ip,
+                                                                    unsigned& segment) const {
   const unsigned mod = modrm >> 6;
   const unsigned rm = modrm & 7;
   static constexpr uint8_t BASE[8] = {BX, BX, BP, BP, SI, DI, BP, BX};
@@ -267,8 +271,8 @@ uint32_t InterpreterCore::operand_clocks(uint8_t op, uint8_t next, uint16_t next
 }
 
 // A shift's count, a multiplier's or a quotient's 1 bits: the 8088's microcoded loops.
-[[gnu::always_inline]] inline uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op, uint8_t modrm,
-                                                uint16_t modrm_ip) const {
+[[gnu::always_inline]] inline uint32_t InterpreterCore::data_dependent_clocks(const FormTiming& form, uint8_t op,
+                                                                              uint8_t modrm, uint16_t modrm_ip) const {
   const uint16_t after_modrm = static_cast<uint16_t>(modrm_ip + 1);
   switch (form.kind) {
     case TimingKind::shift_count: {

@@ -99,7 +99,6 @@ struct alignas(64) TimedBlock {
   uint8_t kept = 0;          // of `code`
   Ending ending = Ending::none;
   bool refreshes = false;  // it ends with a jump or at a line's end, where the refresh is charged
-  bool transfers = false;  // an instruction of it reads or writes memory (one that does not cannot change code)
   bool split = false;      // it runs on into the next line
 
   static unsigned slot(uint32_t linear) { return linear & (SLOTS - 1); }

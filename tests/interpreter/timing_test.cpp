@@ -290,6 +290,25 @@ TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
   }
 }
 
+// A loop that writes over its own first instruction runs what it wrote the next time round, and
+// costs what it would one instruction at a time: a RET written over its NOP returns at once.
+TEST(Timing, ALoopThatWritesOverItsStartRunsAsWritten) {
+  // NOP; MOV BYTE [0000h], C3h (RET); LOOP 0000h, with CX = 3
+  const std::vector<uint8_t> code = {0x90, 0xC6, 0x06, 0x00, 0x00, 0xC3, 0xE2, 0xF8};
+  uint64_t cycles[2] = {};
+  for (const uint32_t poll : {0u, 1u}) {
+    TimedMachineFixture f(TimedMachine::pc_4_77, true);
+    if (poll != 0) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
+    f.m.cpu.set_timing_table(&f.timing);
+    Regs r = Machine::regs();
+    r.ds = Machine::CODE;
+    r.cx = 3;
+    EXPECT_EQ(f.m.run(code, r).cx, 2) << "poll " << poll;
+    cycles[poll] = f.m.cpu.cycles();
+  }
+  EXPECT_EQ(cycles[0], cycles[1]);
+}
+
 // A multiply from memory right after a segment prefix's instruction times its own multiplier
 // (DS:[BX]), not the word the prefix named.
 TEST(Timing, AMultiplyAfterAPrefixedInstructionTimesItsOwnOperand) {
