@@ -2,9 +2,11 @@
 // cost of cycle timing on the instruction mix.
 //
 // Each workload is a near routine run once through Interpreter::call; only that call is timed.
-// The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in 60 alternating rounds of
-// 100 passes each on the processor time of the thread, and the best round of each is compared:
-// the host's noise only slows, and short rounds give a shared host's quiet moments to both.
+// The mix runs as an 8088 without timing and with the 4.77 MHz PC's, in 60 rounds of 100 passes
+// each on the processor time of the thread, an untimed run and a timed one in each round. The
+// cost is the median of the rounds' ratios: a shared host that changes the thread's speed for a
+// while changes it for both runs of a round, which a ratio of the best rounds of each would not
+// see. The rates are the best rounds', as the host's noise only slows.
 // Usage: interpreter_bench [outer passes, default 200] [rounds of the mix, default 60]
 #include <time.h>
 
@@ -102,12 +104,17 @@ double mix_rate(std::optional<pc::TimedMachine> timing) {
 void timing_cost(int rounds) {
   double untimed = 0;
   double timed = 0;
+  std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
-    untimed = std::max(untimed, mix_rate(std::nullopt));
-    timed = std::max(timed, mix_rate(pc::TimedMachine::pc_4_77));
+    const double u = mix_rate(std::nullopt);
+    const double t = mix_rate(pc::TimedMachine::pc_4_77);
+    untimed = std::max(untimed, u);
+    timed = std::max(timed, t);
+    ratios.push_back(u / t);
   }
+  std::sort(ratios.begin(), ratios.end());
   std::printf("%-22s %7.1f million instructions/s untimed, %7.1f timed: %.3f times the time\n",
-              "instruction mix (8088)", untimed / 1e6, timed / 1e6, untimed / timed);
+              "instruction mix (8088)", untimed / 1e6, timed / 1e6, ratios[ratios.size() / 2]);
 }
 
 }  // namespace
