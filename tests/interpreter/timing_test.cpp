@@ -267,26 +267,32 @@ TEST(Timing, AnIdleHltAddsItsIdleTimeAndNoRefreshAfterIt) {
   EXPECT_NEAR(double(longer), double(idle_clocks), 1024 + 8);
 }
 
+// Runs `code` on the PC with its refresh, the interrupt source asked at every step when
+// `every_step` (which cuts every block short), and returns the registers and the cycles.
+std::pair<Regs, uint64_t> run_on_pc(const std::vector<uint8_t>& code, const Regs& r, bool every_step) {
+  TimedMachineFixture f(TimedMachine::pc_4_77, true);
+  if (every_step) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, 1);
+  f.m.cpu.set_timing_table(&f.timing);
+  const Regs out = f.m.run(code, r);
+  return {out, f.m.cpu.cycles()};
+}
+
 // The timing runs straight code as blocks of instructions charged as one. Code that writes over
 // an instruction ahead of it, beyond the prefetch queue, runs as written, and costs what it would
-// one instruction at a time (the interrupt source asked at every step cuts every block short):
-// an INC AX written over a NOP runs, a RET written there returns before the INC AX after it.
+// one instruction at a time: an INC AX written over a NOP runs, a RET written there returns
+// before the INC AX after it.
 TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
   for (const auto& [written, ax] : {std::pair<uint8_t, uint16_t>{0x40, 2}, std::pair<uint8_t, uint16_t>{0xC3, 0}}) {
     // MOV BYTE [000Ch], written; seven NOPs; at 000Ch a NOP; INC AX (and the RET after it).
     const std::vector<uint8_t> code =
         std::vector<uint8_t>{0xC6, 0x06, 0x0C, 0x00, written} + repeated({0x90}, 8) + std::vector<uint8_t>{0x40};
-    uint64_t cycles[2] = {};
-    for (const uint32_t poll : {0u, 1u}) {
-      TimedMachineFixture f(TimedMachine::pc_4_77, true);
-      if (poll != 0) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
-      f.m.cpu.set_timing_table(&f.timing);
-      Regs r = Machine::regs();
-      r.ds = Machine::CODE;
-      EXPECT_EQ(f.m.run(code, r).ax, ax) << "written " << int{written} << ", poll " << poll;
-      cycles[poll] = f.m.cpu.cycles();
-    }
-    EXPECT_EQ(cycles[0], cycles[1]) << "written " << int{written};
+    Regs r = Machine::regs();
+    r.ds = Machine::CODE;
+    const auto [whole, whole_cycles] = run_on_pc(code, r, false);
+    const auto [cut, cut_cycles] = run_on_pc(code, r, true);
+    EXPECT_EQ(whole.ax, ax) << "written " << int{written};
+    EXPECT_EQ(cut.ax, ax) << "written " << int{written};
+    EXPECT_EQ(whole_cycles, cut_cycles) << "written " << int{written};
   }
 }
 
@@ -295,18 +301,14 @@ TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
 TEST(Timing, ALoopThatWritesOverItsStartRunsAsWritten) {
   // NOP; MOV BYTE [0000h], C3h (RET); LOOP 0000h, with CX = 3
   const std::vector<uint8_t> code = {0x90, 0xC6, 0x06, 0x00, 0x00, 0xC3, 0xE2, 0xF8};
-  uint64_t cycles[2] = {};
-  for (const uint32_t poll : {0u, 1u}) {
-    TimedMachineFixture f(TimedMachine::pc_4_77, true);
-    if (poll != 0) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
-    f.m.cpu.set_timing_table(&f.timing);
-    Regs r = Machine::regs();
-    r.ds = Machine::CODE;
-    r.cx = 3;
-    EXPECT_EQ(f.m.run(code, r).cx, 2) << "poll " << poll;
-    cycles[poll] = f.m.cpu.cycles();
-  }
-  EXPECT_EQ(cycles[0], cycles[1]);
+  Regs r = Machine::regs();
+  r.ds = Machine::CODE;
+  r.cx = 3;
+  const auto [whole, whole_cycles] = run_on_pc(code, r, false);
+  const auto [cut, cut_cycles] = run_on_pc(code, r, true);
+  EXPECT_EQ(whole.cx, 2);
+  EXPECT_EQ(cut.cx, 2);
+  EXPECT_EQ(whole_cycles, cut_cycles);
 }
 
 // A multiply from memory right after a segment prefix's instruction times its own multiplier
