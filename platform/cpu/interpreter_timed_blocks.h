@@ -26,7 +26,7 @@ inline void InterpreterCore::charge_first_line(const TimedBlock& block) {
 // ended by an instruction whose clocks depend on its operands.
 inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const uint8_t* code, uint32_t linear) {
   // A block stops at the budget's check after any instruction that did not end where its bytes do
-  // (a fault asks for events), and after one that wrote over code ahead of it (queued_write).
+  // (a fault asks for events), and after one that wrote over its code (queued_write).
   const unsigned plain = block.plain;
   if (budget_ > 2 * int64_t{plain}) [[likely]] {
     // The budget holds all their steps, and a string instruction's second step each: they are
