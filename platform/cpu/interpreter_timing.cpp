@@ -26,29 +26,36 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   half_cycles_ = 0;
   queue_empty_half_ = 0;
   untimed_escapes_ = 0;
-  queue_half_ = timing != nullptr ? int64_t{timing->queue_bytes} * timing->half_clocks_per_byte : 0;
-  refresh_period_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_period_clocks} : 0;
-  next_refresh_half_ = refresh_period_half_ != 0 ? refresh_period_half_ : INT64_MAX;
-  refresh_half_ = timing != nullptr ? 2 * int64_t{timing->refresh_clocks} : 0;
+  // Untimed: no queue or refresh to charge, no forms or blocks, and the prefetch window of the
+  // processor's own queue.
+  queue_half_ = 0;
+  refresh_period_half_ = 0;
+  refresh_half_ = 0;
+  next_refresh_half_ = INT64_MAX;
+  timed_forms_ = nullptr;
+  timed_blocks_ = nullptr;
+  watched_behind_ = 0;
+  watched_bytes_ = traits_.queue_bytes;
   if (timing != nullptr) {
+    queue_half_ = int64_t{timing->queue_bytes} * timing->half_clocks_per_byte;
+    refresh_period_half_ = 2 * int64_t{timing->refresh_period_clocks};
+    if (refresh_period_half_ != 0) next_refresh_half_ = refresh_period_half_;
+    refresh_half_ = 2 * int64_t{timing->refresh_clocks};
     // A 16-bit bus fetches whole words at even addresses: at an odd target the first bus cycle
     // brings one byte of the instruction, not two.
     refetched_half_[0] = timing->transfer_fetched_half;
     refetched_half_[1] =
         timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
-  }
-  timed_forms_ = nullptr;
-  timed_blocks_ = timing != nullptr ? std::make_unique<TimedBlock[]>(TimedBlock::SLOTS) : nullptr;
-  watched_behind_ = timing != nullptr ? TimedBlock::MAX_BYTES : 0;
-  watched_bytes_ = watched_behind_ + (timing != nullptr ? std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES)
-                                                        : traits_.queue_bytes);
-  window_base_ = cs_base_ - watched_behind_;
-  if (timing != nullptr) {
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
     unfilled.flags = TIMED_BEFORE | TIMED_UNFILLED;
     std::fill_n(timed_forms_.get(), 256 * 256, unfilled);
+    timed_blocks_ = std::make_unique<TimedBlock[]>(TimedBlock::SLOTS);
+    // The window reaches as far as a block, ahead and behind (in_prefetch_window).
+    watched_behind_ = TimedBlock::MAX_BYTES;
+    watched_bytes_ = TimedBlock::MAX_BYTES + std::max(unsigned{traits_.queue_bytes}, TimedBlock::MAX_BYTES);
   }
+  window_base_ = cs_base_ - watched_behind_;
 }
 
 const InterpreterCore::TimedForm* InterpreterCore::timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes,
