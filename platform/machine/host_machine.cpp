@@ -6,8 +6,8 @@
 #include "platform/host/host_program_kind.h"
 #include "platform/machine/machine_devices.h"
 #include "platform/page_printer/page_printer.h"
-#include "platform/storage/configured_drives.h"
-#include "platform/storage/host_directory_file_system.h"
+#include "platform/storage/drives/configured_drives.h"
+#include "platform/storage/host_directory/host_directory_file_system.h"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/storage/configured_drives.h"
+#include "platform/storage/drives/configured_drives.h"
 
 namespace pc {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/storage/image_sectors.h"
+#include "platform/storage/sectors/image_sectors.h"
 
 namespace test {
 

@@ -10,7 +10,7 @@
 
 #include "platform/storage/dos_path.h"
 #include "platform/storage/drive_file_system.h"
-#include "platform/storage/fat_file_system.h"
+#include "platform/storage/fat/fat_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace test {

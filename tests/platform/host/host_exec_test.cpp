@@ -21,7 +21,7 @@
 #include "platform/machine/host_machine.h"
 #include "platform/pc.h"
 #include "platform/processor/engines.h"
-#include "platform/storage/host_directory_file_system.h"
+#include "platform/storage/host_directory/host_directory_file_system.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/working_directory.h"

@@ -14,8 +14,8 @@
 
 #include "common/random.h"
 #include "platform/machine/virtual_pc.h"
-#include "platform/storage/fat_file_system.h"
-#include "platform/storage/image_sectors.h"
+#include "platform/storage/fat/fat_file_system.h"
+#include "platform/storage/sectors/image_sectors.h"
 #include "record_orders.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/screen_text.h"
