@@ -20,7 +20,7 @@
 
 #include "platform/devices/keyboard.h"
 #include "platform/frontend/frontend.h"
-#include "platform/machine/config.h"
+#include "platform/frontend/frontend_kind.h"
 
 namespace pc {
 

@@ -22,33 +22,16 @@
 #include "platform/devices/ems_board.h"
 #include "platform/devices/extended_memory.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/frontend/frontend_kind.h"
 #include "platform/page_printer/paper.h"
 #include "platform/processor/engines.h"
+#include "platform/storage/drives/drive_backing.h"
+#include "platform/storage/host_directory/sector_file_settings.h"
 
 namespace pc {
 
-enum class FrontendKind { automatic, terminal, window, none };
-
 // A configuration is a few dozen lines; anything larger is not one (a log, a disk image).
 inline constexpr size_t CONFIG_FILE_MAX_BYTES = 64 * 1024;
-
-// What stands behind a drive letter.
-struct DriveBacking {
-  enum class Kind { directory, image, device };
-  Kind kind = Kind::directory;
-  std::string path;
-  bool read_only = false;  // an image given with ",readonly"; a device always is
-  bool confined = false;   // a directory given with ",confined": no link leads out of it
-  friend bool operator==(const DriveBacking&, const DriveBacking&) = default;
-};
-
-// What stands behind a hard disk of the fixed-disk BIOS.
-struct HardDiskBacking {
-  enum class Kind { disk_under_current_directory, image, device };
-  Kind kind = Kind::disk_under_current_directory;
-  std::string path;
-  friend bool operator==(const HardDiskBacking&, const HardDiskBacking&) = default;
-};
 
 // What stands behind the printer port LPT1: a host sink (a file appended to, a device, a
 // command's standard input) or the PC's own printer (a PDF, a directory of PNGs).
@@ -58,21 +41,6 @@ struct PrinterBacking {
   std::string target = "lpt1.prn";  // the path, the command or the directory
   friend bool operator==(const PrinterBacking&, const PrinterBacking&) = default;
 };
-
-inline constexpr int DRIVE_LETTERS = 26;
-inline constexpr int HARD_DISKS = 2;
-inline constexpr int DRIVE_C = 2;
-
-// The stand-in file for a disk that cannot be read directly (host_sector_file.h).
-struct SectorFileSettings {
-  uint32_t mib = 1024;  // its size, where the file system has room
-  // Where it is kept when that lies on the drive's file system: the user's cache directory
-  // ($XDG_CACHE_HOME/kestrelwick, else ~/.cache/kestrelwick), from the environment. Empty, or
-  // on another file system: beside the drive's files.
-  std::string cache_directory;
-};
-
-inline constexpr uint32_t SECTOR_FILE_MAX_MIB = 64 * 1024;
 
 struct PcConfig {
   FrontendKind frontend = FrontendKind::automatic;  // the program's choice: a window or the terminal

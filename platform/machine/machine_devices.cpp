@@ -23,15 +23,20 @@ Machine configured_devices(const PcConfig& config, std::unique_ptr<Memory> memor
   }
   m.extended_memory = std::make_unique<ExtendedMemory>(config.extended_kb);
   m.video = std::make_unique<VideoAdapter>(*m.memory, config.adapter, false);
-  for (int n = 0; n < DRIVE_LETTERS; ++n) {
-    if (config.drives[n]) m.drives[n] = open_drive(n, *config.drives[n], *m.clock, config.sector_file);
-  }
-  // The BIOS numbers its hard disks from 80h without gaps: a second disk needs a first.
-  for (int i = 0; i < HARD_DISKS && config.hard_disks[i]; ++i) {
-    const HardDiskBacking& backing = *config.hard_disks[i];
-    m.hard_disks[i] = backing.kind == HardDiskBacking::Kind::disk_under_current_directory
-                          ? disk_under_current_directory()
-                          : open_hard_disk(i, backing);
+  // A drive that cannot be opened is the configuration's error: it names the setting.
+  try {
+    for (int n = 0; n < DRIVE_LETTERS; ++n) {
+      if (config.drives[n]) m.drives[n] = open_drive(n, *config.drives[n], *m.clock, config.sector_file);
+    }
+    // The BIOS numbers its hard disks from 80h without gaps: a second disk needs a first.
+    for (int i = 0; i < HARD_DISKS && config.hard_disks[i]; ++i) {
+      const HardDiskBacking& backing = *config.hard_disks[i];
+      m.hard_disks[i] = backing.kind == HardDiskBacking::Kind::disk_under_current_directory
+                            ? disk_under_current_directory()
+                            : open_hard_disk(i, backing);
+    }
+  } catch (const DriveOpenError& e) {
+    throw ConfigError(e.what());
   }
   return m;
 }

@@ -20,8 +20,8 @@ namespace {
 std::string drive_setting(int number) { return std::string("drive_") + static_cast<char>('a' + number); }
 std::string hard_disk_setting(int index) { return "hard_disk_" + std::to_string(index + 1); }
 
-ConfigError cannot_open(const std::string& setting, const std::string& path, const std::string& why) {
-  return ConfigError("setting '" + setting + "': cannot open '" + path + "': " + why);
+DriveOpenError cannot_open(const std::string& setting, const std::string& path, const std::string& why) {
+  return DriveOpenError("setting '" + setting + "': cannot open '" + path + "': " + why);
 }
 
 std::unique_ptr<SectorDevice> open_sectors(const std::string& setting, const std::string& path, bool read_only) {

@@ -1,16 +1,24 @@
 // The drives and hard disks that the configuration names, opened: each drive letter's file
 // system over a host directory, a disk image or a block device, and each hard disk over an image
-// or a block device. What cannot be opened is a configuration error naming the setting.
+// or a block device. What cannot be opened is a DriveOpenError naming the setting.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/devices/clock.h"
-#include "platform/machine/config.h"
 #include "platform/storage/drive_file_system.h"
+#include "platform/storage/drives/drive_backing.h"
 #include "platform/storage/hard_disk.h"
+#include "platform/storage/host_directory/sector_file_settings.h"
 
 namespace pc {
+
+// A drive or hard disk that cannot be opened, in words that name its setting; the machine that
+// opens them reports it as an error of the configuration.
+struct DriveOpenError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // `number`: 0 = A:. The clock stamps the files an image drive writes.
 // `sector_file`: where a directory drive's disk gets its stand-in when it cannot be read directly.

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/config.h"
 #include "platform/storage/drive_file_system.h"
+#include "platform/storage/host_directory/sector_file_settings.h"
 
 namespace pc {
 

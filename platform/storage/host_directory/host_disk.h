@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine/config.h"
+#include "platform/storage/host_directory/sector_file_settings.h"
 #include "platform/storage/sector_device.h"
 
 namespace pc {
