@@ -4,8 +4,8 @@
 #include "platform/frontend/keys/ending_signal_keys.h"
 #include "platform/host/host_launcher.h"
 #include "platform/host/host_program_kind.h"
+#include "platform/machine/configured_printer.h"
 #include "platform/machine/machine_devices.h"
-#include "platform/page_printer/page_printer.h"
 #include "platform/storage/drives/configured_drives.h"
 #include "platform/storage/host_directory/host_directory_file_system.h"
 

@@ -9,9 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/devices/host_printer.h"
 #include "platform/helper_library.h"
-#include "platform/machine/config.h"
 #include "platform/page_printer/page_rendering.h"
 #include "platform/page_printer/unknown_codes_note.h"
 
@@ -100,18 +98,6 @@ std::string PagePrinter::finish() {
   if (const std::string problem = write_document(); !problem.empty())
     error_ = printer_error(std::string(OUTPUT_NAMES[static_cast<int>(output_)]) + ":" + target_, problem);
   return error_;
-}
-
-std::unique_ptr<Printer> configured_printer(const PrinterBacking& printer, PaperKind paper) {
-  using Kind = PrinterBacking::Kind;
-  switch (printer.kind) {
-    case Kind::pdf: return std::make_unique<PagePrinter>(PagePrinter::Output::pdf, printer.target, paper);
-    case Kind::png: return std::make_unique<PagePrinter>(PagePrinter::Output::png, printer.target, paper);
-    case Kind::file: return std::make_unique<HostPrinter>(HostPrinter::Kind::file, printer.target);
-    case Kind::device: return std::make_unique<HostPrinter>(HostPrinter::Kind::device, printer.target);
-    case Kind::command: return std::make_unique<HostPrinter>(HostPrinter::Kind::command, printer.target);
-  }
-  return nullptr;
 }
 
 }  // namespace pc

@@ -7,15 +7,12 @@
 // reports. A job that sent no byte writes nothing.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/devices/printer.h"
 #include "platform/page_printer/dot_matrix.h"
 
 namespace pc {
-
-struct PrinterBacking;
 
 class PagePrinter : public Printer {
  public:
@@ -39,9 +36,5 @@ class PagePrinter : public Printer {
   bool finished_ = false;
   std::string error_;  // what `finish` found, said again if it is asked again
 };
-
-// The printer the `printer` setting names: the PC's own (pdf:, png:) on `paper`, or a host sink
-// (file:, device:, command:).
-std::unique_ptr<Printer> configured_printer(const PrinterBacking& printer, PaperKind paper);
 
 }  // namespace pc
