@@ -1,6 +1,6 @@
 #include "platform/machine/configured_printer.h"
 
-#include "platform/devices/host_printer.h"
+#include "platform/host/host_printer.h"
 #include "platform/page_printer/page_printer.h"
 
 namespace pc {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/devices/host_printer.h"
+#include "platform/host/host_printer.h"
 #include "platform/page_printer/page_printer.h"
 
 namespace pc {

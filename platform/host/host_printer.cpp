@@ -1,4 +1,4 @@
-#include "platform/devices/host_printer.h"
+#include "platform/host/host_printer.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
