@@ -124,25 +124,39 @@ const Program PROGRAMS[] = {
      }},
 };
 
-// The processor time of one timed run of the program's code on `model`, with `timing` or without.
-double program_seconds(const Program& program, pc::CpuModel model, std::optional<pc::TimedMachine> timing) {
-  pc::Pc pc(bench::bench_machine([model, timing](pc::Memory& memory, pc::InterruptSink& sink) {
+// One timed run of the program's code: the processor time it took, and the modelled clock
+// cycles and the instructions it ran, which a faster timed interpreter must leave as they are.
+struct ProgramRun {
+  double seconds = 0;
+  uint64_t cycles = 0;
+  uint64_t instructions = 0;
+};
+
+// The timed run of the program's code on `model`, with `timing` or without.
+ProgramRun program_run(const Program& program, pc::CpuModel model, std::optional<pc::TimedMachine> timing) {
+  pc::Interpreter* interpreter = nullptr;
+  pc::Pc pc(bench::bench_machine([model, timing, &interpreter](pc::Memory& memory, pc::InterruptSink& sink) {
     auto cpu = std::make_unique<pc::Interpreter>(memory, sink, model);
     cpu->set_timing(timing);
+    interpreter = cpu.get();
     return cpu;
   }));
-  double seconds = 0;
+  ProgramRun result;
   pc.run(
       [&](pc::Pc& p, const pc::Arguments&) {
         const std::function<void()> run = program.load(p);
         run();
+        const uint64_t cycles = interpreter->cycles();
+        const uint64_t instructions = interpreter->instructions();
         const double start = thread_seconds();
         run();
-        seconds = thread_seconds() - start;
+        result.seconds = thread_seconds() - start;
+        result.cycles = interpreter->cycles() - cycles;
+        result.instructions = interpreter->instructions() - instructions;
         return 0;
       },
       {"interpreter_bench"}, {});
-  return seconds;
+  return result;
 }
 
 // The cost of the timing on each program's code, on each machine: the median of the rounds'
@@ -161,17 +175,19 @@ bool timing_costs(int rounds) {
     for (const Machine& m : machines) {
       std::vector<double> ratios;
       double untimed_best = 1e9;
+      ProgramRun timed;
       for (int round = 0; round < rounds; ++round) {
-        const double untimed = program_seconds(program, m.model, std::nullopt);
-        const double timed = program_seconds(program, m.model, m.timing);
-        untimed_best = std::min(untimed_best, untimed);
-        ratios.push_back(timed / untimed);
+        const ProgramRun untimed = program_run(program, m.model, std::nullopt);
+        timed = program_run(program, m.model, m.timing);
+        untimed_best = std::min(untimed_best, untimed.seconds);
+        ratios.push_back(timed.seconds / untimed.seconds);
       }
       std::sort(ratios.begin(), ratios.end());
       const double median = ratios[ratios.size() / 2];
       if (median > 1.25) within = false;
-      std::printf("%-38s %-8s %8.2f ms untimed: %.3f times the time timed\n", program.name, m.name, untimed_best * 1e3,
-                  median);
+      std::printf("%-38s %-8s %8.2f ms untimed: %.3f times the time timed (%llu clocks, %llu instructions)\n",
+                  program.name, m.name, untimed_best * 1e3, median, static_cast<unsigned long long>(timed.cycles),
+                  static_cast<unsigned long long>(timed.instructions));
     }
   }
   std::printf("every program's code within 1.25 times: %s\n", within ? "yes" : "no");

@@ -6,8 +6,9 @@
 // slow way. A run that writes into the prefetch window goes the slow way too (queued_write). MOVS
 // whose destination lies ahead of its source in the direction it runs reads bytes it has itself
 // written: at a distance that is a whole number of elements it is a repeating pattern, copied a
-// distance at a time; at any other distance it goes element by element. Only the untimed
-// interpreter runs strings in bulk: the timed one charges each element as it goes.
+// distance at a time; at any other distance it goes element by element. The timed interpreter
+// runs them in bulk too: it charges a REP's elements by their count, where the interrupt source
+// is asked and at the end, which a run in bulk leaves where they were.
 #include <algorithm>
 
 #include "platform/processor/interpreter/interpreter_core.h"

@@ -74,8 +74,10 @@ void InterpreterCore::string_instruction(uint8_t opcode) {
     return;
   }
   const bool conditional = compares(opcode);
-  // INS and OUTS go to a port element by element; so does everything the timing charges.
-  const bool in_bulk = timing_ == nullptr && (opcode & 0xFC) != 0x6C;
+  // INS and OUTS go to a port element by element. The timing charges the elements by their count
+  // where the interrupt source is asked and at the end (charge_string_so_far), and the bulk runs
+  // stop at the same boundaries, so timed or not the others may run in bulk.
+  const bool in_bulk = (opcode & 0xFC) != 0x6C;
   while (reg_[CX] != 0) {
     // As many elements as the budget allows before the interrupt source is asked again.
     const auto limit = static_cast<uint32_t>(std::clamp<int64_t>(budget_, 1, reg_[CX]));

@@ -373,6 +373,50 @@ TEST(Timing, ALongRepCostsItsElementsWithRefreshAndInterrupts) {
   EXPECT_LT(interrupted - alone, taken * 200u);
 }
 
+// A repeated string instruction runs many elements at a time where its memory allows, and one at
+// a time where a MOVS's destination runs ahead of its source by part of an element; both are
+// charged alike. REP MOVSW both ways, with the same odd addresses, up and down: the clock at
+// every poll of the interrupt source, the interrupts it takes there and the clock at the end are
+// the same.
+TEST(Timing, ARepeatedStringCostsTheSameInBulkAsElementByElement) {
+  constexpr uint16_t WORDS = 3000;
+  struct Run {
+    std::vector<std::pair<uint64_t, uint64_t>> polls;  // steps and clocks
+    uint64_t cycles = 0;
+  };
+  const auto run = [&](TimedMachine machine, bool down, bool overlapping) {
+    TimedMachineFixture f(machine, true);
+    f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
+    f.m.set_vector(8, Machine::HANDLERS, 0);
+    Run result;
+    f.m.cpu.set_irq_source(
+        [&](uint64_t steps) {
+          result.polls.emplace_back(steps, f.m.cpu.cycles());
+          return result.polls.size() % 3 == 0 ? 8 : -1;
+        },
+        100);
+    Regs r = Machine::regs();
+    r.cx = WORDS;
+    r.si = down ? 0xF000 : 0x0100;
+    // One byte ahead of the source in the direction it runs, in its segment, or in another.
+    if (overlapping) r.es = r.ds;
+    r.di = static_cast<uint16_t>(overlapping ? (down ? r.si - 1 : r.si + 1) : r.si + 1);
+    // STI; STD or CLD; REP MOVSW; CLD
+    const std::vector<uint8_t> code = {0xFB, static_cast<uint8_t>(down ? 0xFD : 0xFC), 0xF3, 0xA5, 0xFC};
+    result.cycles = f.cycles(code, r);
+    return result;
+  };
+  for (const TimedMachine machine : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+    for (const bool down : {false, true}) {
+      const Run bulk = run(machine, down, false);
+      const Run one_by_one = run(machine, down, true);
+      EXPECT_GE(bulk.polls.size(), WORDS / 100u) << machine_timing(machine).name << (down ? " down" : " up");
+      EXPECT_EQ(bulk.polls, one_by_one.polls) << machine_timing(machine).name << (down ? " down" : " up");
+      EXPECT_EQ(bulk.cycles, one_by_one.cycles) << machine_timing(machine).name << (down ? " down" : " up");
+    }
+  }
+}
+
 // A repeated string instruction's transfers to or from the colour adapter's memory wait for the
 // adapter: the PC's 6 clocks a byte, and on the AT a byte cycle of its 8-bit bus and the adapter's
 // wait in place of a 3-clock transfer to system memory (13 a byte, 29 a word).
