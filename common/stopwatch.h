@@ -19,7 +19,8 @@ inline constexpr uint16_t ELAPSED_OVERFLOW = 65535;
 // not one its model times (the PC's own work rather than 16-bit code, or a coprocessor's).
 inline constexpr uint16_t ELAPSED_NOT_MODELLED = 65534;
 
-// Reads the date (INT 21h 2Ah), then the time (2Ch), and stores them. Nothing else.
+// Asks the display for a frame of the screen the work starts from (drawn on its own thread),
+// then reads the date (INT 21h 2Ah), then the time (2Ch), and stores them. Nothing else.
 void stopwatch_start(pc::Pc& pc);
 
 // Reads the time, then the date, and returns the hundredths since stopwatch_start (0 to 65533),

@@ -163,7 +163,11 @@ void Pc::call(const CodeSegment& code, uint16_t entry, Regs& regs) {
 }
 
 void Pc::present(bool force) {
-  if (force) display_->present_now();
+  if (force) {
+    display_->present_now();
+  } else {
+    display_->present_soon();
+  }
 }
 
 StackFrame::StackFrame(Pc& pc, uint16_t bytes) : pc_(pc), saved_sp_(pc.stack_pointer()) {

@@ -164,7 +164,9 @@ class Pc : public InterruptSink {
   FarPtr program_handler(std::function<void(Regs&)> handler);
 
   // `force`: shows the screen exactly as it is now (before a key wait, when a child program
-  // starts). Otherwise nothing: the display presents frames on its own at its rate.
+  // starts). Otherwise the display is asked for a frame at once from its own thread, without
+  // waiting for it (as timed work starts, so the screen it starts from is seen while it runs);
+  // its frames go on at its rate.
   void present(bool force = false);
 
  private:

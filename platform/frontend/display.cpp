@@ -40,6 +40,12 @@ void Display::present_now() {
   frontend_.present(*frame_);
 }
 
+void Display::present_soon() {
+  if (!running()) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+}
+
 void Display::finish() {
   stop();
   std::lock_guard lock(frame_mutex_);
@@ -49,18 +55,28 @@ void Display::finish() {
 
 // The thread starts with every signal blocked (it inherits the mask in force while it is made),
 // so the handlers always run in the program's threads and never inside a frame being drawn.
+// Its maker waits until it runs: a new thread waits for a processor while the one that made it
+// keeps its own busy (the program starts its work at once), for milliseconds, until the
+// scheduler next balances its processors; once it has run and sleeps, each wake-up finds an idle
+// processor at once.
 void Display::start() {
   if (wake_fd_ < 0) {
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   }
   stopping_ = false;
+  thread_started_ = false;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this] {
+    thread_started_ = true;
+    thread_started_.notify_one();
+    run();
+  });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  thread_started_.wait(false);
 }
 
 void Display::stop() {
@@ -84,6 +100,11 @@ void Display::run() {
     const int timeout_ms = rate > 0 ? ms_until(next_frame) : -1;
     const int ready = ::poll(fds, events >= 0 ? 2 : 1, timeout_ms);
     if (stopping_) break;
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t drained = read(wake_fd_, &count, sizeof count);
+      next_frame = Clock::now();
+    }
     if (ready > 0 && events >= 0 && (fds[1].revents & POLLIN)) {
       std::lock_guard lock(frame_mutex_);
       adapter_.make_frame(*frame_);

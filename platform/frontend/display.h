@@ -5,8 +5,8 @@
 // the PC; 16-bit code that writes the video memory directly is seen as on a monitor, and the
 // frames are drawn on another processor, outside the program's timed work. The thread also
 // handles the frontend's own events. `present_now` shows the exact frame from the program's
-// thread (before a key wait, when a child program starts); one frame at a time reaches the
-// frontend, whichever thread makes it.
+// thread (before a key wait, when a child program starts), `present_soon` has the thread show
+// one at once; one frame at a time reaches the frontend, whichever thread makes it.
 //
 // With a frontend that wants neither frames nor events (NoFrontend, the virtual PC) no thread is
 // started and everything happens in the caller's thread, in order.
@@ -31,6 +31,9 @@ class Display {
 
   // Presents the frame of this moment, and (again, after `finish`) runs the display thread.
   void present_now();
+  // Wakes the display thread to present a frame at once, rather than at its next refresh, and
+  // returns without waiting for it; its refreshes go on from that frame. Without a thread, nothing.
+  void present_soon();
   // Stops the display thread and shows the final frame.
   void finish();
   bool running() const { return thread_.joinable(); }
@@ -45,8 +48,9 @@ class Display {
   std::mutex frame_mutex_;  // held while a frame is made and presented, or events handled
   std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();
   std::thread thread_;
-  int wake_fd_ = -1;  // eventfd: tells the thread to stop
+  int wake_fd_ = -1;  // eventfd: wakes the thread to stop (with stopping_ set) or for a frame at once
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> thread_started_{false};
 };
 
 }  // namespace pc

@@ -70,6 +70,7 @@ TEST_F(DisplayTest, AFrontendWithoutFramesGetsOnlyTheCallersAndNoThreadRuns) {
   EXPECT_FALSE(display.running());
   write_corner('P');
   display.present_now();
+  display.present_soon();  // no thread to ask
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(frontend.presented, 1);
   EXPECT_EQ(frontend.last_char, 'P');
@@ -105,6 +106,22 @@ TEST_F(DisplayTest, AFrontendWithFramesGetsThemWithoutCallsOneAtATime) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(frontend.presented, after_finish);
   EXPECT_EQ(frontend.finished, 1);
+}
+
+// Asked for a frame at once, the thread shows the screen long before its next refresh is due.
+TEST_F(DisplayTest, AFrameAskedForSoonComesBeforeTheNextRefresh) {
+  RecordingFrontend frontend(1);
+  Display display(adapter_, frontend);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (frontend.presented == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(frontend.presented, 1) << "the thread's first frame";
+  write_corner('Q');
+  const auto asked = std::chrono::steady_clock::now();
+  display.present_soon();
+  while (frontend.last_char != 'Q' && std::chrono::steady_clock::now() < asked + 5s) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(frontend.last_char, 'Q');
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms) << "the next refresh was due a second after the first";
+  display.finish();
 }
 
 }  // namespace
