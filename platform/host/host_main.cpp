@@ -11,6 +11,7 @@
 #include "kestrelwick_version.h"
 
 #include "platform/file_size_limit.h"
+#include "platform/frontend/terminal/terminal_frontend.h"
 #include "platform/frontend/window/window_frontend.h"
 #include "platform/host/child_context.h"
 #include "platform/host/host_launcher.h"

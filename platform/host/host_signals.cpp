@@ -16,8 +16,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/frontend/terminal/terminal_frontend.h"
-
 namespace pc {
 
 namespace {
@@ -30,7 +28,7 @@ constexpr size_t CHILD_GROUP_SLOTS = 8;
 // asked of the running program, with the pipe that wakes its key reads. Written by ordinary
 // code, read by the handlers, hence lock-free atomics.
 struct SignalTarget {
-  std::atomic<TerminalFrontend*> terminal{nullptr};
+  std::atomic<SignalTerminal*> terminal{nullptr};
   std::atomic<int> pipe_read{-1};
   std::atomic<int> pipe_write{-1};
   std::atomic<bool> fault_reported{false};
@@ -40,7 +38,7 @@ struct SignalTarget {
   std::atomic<int> ending_read{-1};
   std::atomic<int> ending_write{-1};
 };
-static_assert(std::atomic<TerminalFrontend*>::is_always_lock_free);
+static_assert(std::atomic<SignalTerminal*>::is_always_lock_free);
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 constinit SignalTarget signal_target;
 
@@ -86,7 +84,7 @@ bool asked_program_to_end(int signal) {
 }
 
 void on_ending_overdue(int) {
-  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_at_once();
+  if (SignalTerminal* terminal = signal_target.terminal.load()) terminal->restore_at_once();
   end_process_for_signal(signal_target.ending_signal.load());
 }
 
@@ -108,7 +106,7 @@ void on_forwarded_signal(int signal) {
     errno = saved_errno;
     return;
   }
-  TerminalFrontend* terminal = signal_target.terminal.load();
+  SignalTerminal* terminal = signal_target.terminal.load();
   if (terminal != nullptr && terminal->holds_terminal()) {
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = write(signal_target.pipe_write.load(), &byte, 1);
@@ -140,7 +138,7 @@ void on_fault(int signal) {
 }
 
 void on_exit() {
-  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_at_once();
+  if (SignalTerminal* terminal = signal_target.terminal.load()) terminal->restore_at_once();
 }
 
 void ensure_alternate_stack() {
@@ -295,7 +293,7 @@ HeldHostSignals::HeldHostSignals() {
 
 HeldHostSignals::~HeldHostSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-void install_host_signal_handlers(TerminalFrontend* terminal) {
+void install_host_signal_handlers(SignalTerminal* terminal) {
   host_signal_fd();
   host_ending_fd();
   ensure_alternate_stack();
@@ -309,14 +307,14 @@ void install_host_signal_handlers(TerminalFrontend* terminal) {
   (void)exit_handler_registered;
 }
 
-void forget_host_signal_target(const TerminalFrontend* terminal) {
-  TerminalFrontend* expected = const_cast<TerminalFrontend*>(terminal);
+void forget_host_signal_target(const SignalTerminal* terminal) {
+  SignalTerminal* expected = const_cast<SignalTerminal*>(terminal);
   signal_target.terminal.compare_exchange_strong(expected, nullptr);
 }
 
 void report_host_fault(int signal) noexcept {
   if (signal_target.fault_reported.exchange(true)) return;
-  if (TerminalFrontend* terminal = signal_target.terminal.load()) terminal->restore_at_once();
+  if (SignalTerminal* terminal = signal_target.terminal.load()) terminal->restore_at_once();
   write_text("PC fault in host code: SIG");
   write_text(sigabbrev_np(signal) != nullptr ? sigabbrev_np(signal) : "?");
   write_text(" (");

@@ -36,7 +36,18 @@
 
 namespace pc {
 
-class TerminalFrontend;
+// What the handlers need of the frontend that holds the terminal: whether it holds it now (the
+// forwarded signals then go to its display thread, see take_host_signal), and the terminal put
+// back at once for an exit() or a fault. Both are called from signal handlers and must be
+// async-signal-safe. The terminal frontend is the one there is; the handlers know it only as this.
+class SignalTerminal {
+ public:
+  virtual bool holds_terminal() const noexcept = 0;
+  virtual void restore_at_once() noexcept = 0;
+
+ protected:
+  ~SignalTerminal() = default;
+};
 
 // Holds back the forwarded signals while it lives: made before the frontend takes the terminal
 // and ended once the handlers are installed, so that a signal in between waits for them instead
@@ -55,10 +66,10 @@ class HeldHostSignals {
 // Installs the handlers (again, if called again) for `terminal`, which must stay alive until
 // `forget_host_signal_target` (its destructor calls it). Without a terminal (null) only the
 // ending and stopping signals are handled: there is no terminal to put back.
-void install_host_signal_handlers(TerminalFrontend* terminal);
+void install_host_signal_handlers(SignalTerminal* terminal);
 
 // The frontend is going away: the handlers stop using it.
-void forget_host_signal_target(const TerminalFrontend* terminal);
+void forget_host_signal_target(const SignalTerminal* terminal);
 
 // The read end of the pipe of forwarded signals (made on the first call), and the next signal
 // waiting in it (0: none). For the display thread.

@@ -37,10 +37,11 @@
 #include "platform/frontend/terminal/terminal_graphics.h"
 #include "platform/frontend/terminal/terminal_renderer.h"
 #include "platform/frontend/terminal/terminal_writer.h"
+#include "platform/host/host_signals.h"
 
 namespace pc {
 
-class TerminalFrontend : public Frontend, public ReadAheadKeys {
+class TerminalFrontend final : public Frontend, public ReadAheadKeys, public SignalTerminal {
  public:
   // How long the terminal may stay silent after an ESC before the ESC counts as the Esc key
   // rather than the start of a key's escape sequence.
@@ -78,12 +79,12 @@ class TerminalFrontend : public Frontend, public ReadAheadKeys {
 
   // Whether the terminal is this frontend's (held, or handed back only while the process is
   // stopped): the host's signal handlers then forward signals to the display thread.
-  bool holds_terminal() const { return state_.load() != State::handed_back; }
+  bool holds_terminal() const noexcept override { return state_.load() != State::handed_back; }
 
   // For an exit() or a fault of the host's code, which do not wait for the display thread: hands
   // the terminal back with the last frame drawn on it, and draws no more. Async-signal-safe;
   // waits a moment for a frame that another thread is drawing.
-  void restore_at_once() noexcept;
+  void restore_at_once() noexcept override;
 
  private:
   enum class State { held, stopped, handed_back };
