@@ -19,8 +19,8 @@
 #include "platform/dos/dos_memory.h"
 #include "platform/host/child_context.h"
 #include "platform/host/host_program_kind.h"
-#include "platform/host/host_signals.h"
 #include "platform/host/outside_program.h"
+#include "platform/host_signals.h"
 #include "platform/pc.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "platform/frontend/window/window_frontend.h"
 #include "platform/host/child_context.h"
 #include "platform/host/host_launcher.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 #include "platform/machine/config.h"
 #include "platform/machine/host_machine.h"
 

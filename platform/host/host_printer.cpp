@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 #include "platform/printable_text.h"
 
 extern char** environ;

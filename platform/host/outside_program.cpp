@@ -12,9 +12,9 @@
 
 #include "host_helpers/pseudo_terminal.h"
 #include "host_helpers/string_pointers.h"
-#include "platform/host/host_signals.h"
 #include "platform/host/outside_keys.h"
 #include "platform/host/outside_screen.h"
+#include "platform/host_signals.h"
 #include "platform/pc.h"
 
 namespace pc {

@@ -1,6 +1,6 @@
 #include "platform/frontend/keys/ending_signal_keys.h"
 
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "platform/frontend/keys/read_ahead_keys.h"
 
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "platform/frontend/keys/key_decoder_tables.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -13,7 +13,7 @@
 
 #include "platform/devices/video_adapter.h"
 #include "platform/frontend/screenshot.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -37,7 +37,7 @@
 #include "platform/frontend/terminal/terminal_graphics.h"
 #include "platform/frontend/terminal/terminal_renderer.h"
 #include "platform/frontend/terminal/terminal_writer.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -11,7 +11,7 @@
 #include "platform/frontend/screenshot.h"
 #include "platform/frontend/window/sdl_functions.h"
 #include "platform/frontend/window/window_screen.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 namespace pc {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 #include "platform/processor/native/native_ldt.h"
 
 namespace pc {

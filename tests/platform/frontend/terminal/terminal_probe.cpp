@@ -33,7 +33,7 @@
 #include "platform/frontend/display.h"
 #include "platform/frontend/host_console.h"
 #include "platform/frontend/terminal/terminal_frontend.h"
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 #include "platform/memory.h"
 
 namespace {

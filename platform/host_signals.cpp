@@ -1,4 +1,4 @@
-#include "platform/host/host_signals.h"
+#include "platform/host_signals.h"
 
 #include <fcntl.h>
 #include <pthread.h>
