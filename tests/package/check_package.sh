@@ -41,9 +41,10 @@ link=$(echo "$listing" | awk '$6 == "./usr/bin/kestrelwick" { print $1, $8 }')
 
 # Computed by dpkg-shlibdeps: the libraries' packages with their minimum versions, where a list
 # made by hand would name none (SDL2's and cairo's through the helper libraries that link them);
-# the two fonts are listed by hand, as no library names them.
+# the two fonts are listed by hand, as no library names them. The C++ runtime is linked into
+# every program and helper library, so the package needs none.
 depends=$(dpkg-deb -f "$deb" Depends)
-for wanted in 'libc6 (>= ' 'libstdc++6 (>= ' 'libsdl2-2.0-0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
+for wanted in 'libc6 (>= ' 'libsdl2-2.0-0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
   'zlib1g' 'console-setup-linux' 'fonts-dejavu-core'; do
   case ", $depends," in
     *", $wanted"*) ;;
