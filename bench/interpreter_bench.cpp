@@ -16,13 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/bench_machine.h"
 #include "cpu/ZORAB21/loops.h"
 #include "cpu/ZORAB21A/nop_loop.h"
 #include "cpu/ZORAB28/instruction_mix.h"
+#include "platform/machine/reference_machines.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
 #include "platform/processor/interpreter/interpreter.h"
@@ -132,8 +133,8 @@ struct ProgramRun {
   uint64_t instructions = 0;
 };
 
-// The timed run of the program's code on `model`, with `timing` or without.
-ProgramRun program_run(const Program& program, pc::CpuModel model, std::optional<pc::TimedMachine> timing) {
+// The timed run of the program's code on `model`, with `timing` or without (null).
+ProgramRun program_run(const Program& program, pc::CpuModel model, const pc::MachineTiming* timing) {
   pc::Interpreter* interpreter = nullptr;
   pc::Pc pc(bench::bench_machine([model, timing, &interpreter](pc::Memory& memory, pc::InterruptSink& sink) {
     auto cpu = std::make_unique<pc::Interpreter>(memory, sink, model);
@@ -163,22 +164,15 @@ ProgramRun program_run(const Program& program, pc::CpuModel model, std::optional
 // ratios of a timed run to an untimed one run side by side, so that a shared host that slows the
 // thread for a while slows both runs of a round.
 bool timing_costs(int rounds) {
-  struct Machine {
-    const char* name;
-    pc::CpuModel model;
-    pc::TimedMachine timing;
-  };
-  const Machine machines[] = {{"pc-4.77", pc::CpuModel::i8088, pc::TimedMachine::pc_4_77},
-                              {"at-8", pc::CpuModel::i80286, pc::TimedMachine::at_8}};
   bool within = true;
   for (const Program& program : PROGRAMS) {
-    for (const Machine& m : machines) {
+    for (const pc::ReferenceMachine& m : pc::reference_machines()) {
       std::vector<double> ratios;
       double untimed_best = 1e9;
       ProgramRun timed;
       for (int round = 0; round < rounds; ++round) {
-        const ProgramRun untimed = program_run(program, m.model, std::nullopt);
-        timed = program_run(program, m.model, m.timing);
+        const ProgramRun untimed = program_run(program, m.processor, nullptr);
+        timed = program_run(program, m.processor, &pc::reference_timing(m));
         untimed_best = std::min(untimed_best, untimed.seconds);
         ratios.push_back(timed.seconds / untimed.seconds);
       }
@@ -186,8 +180,8 @@ bool timing_costs(int rounds) {
       const double median = ratios[ratios.size() / 2];
       if (median > 1.25) within = false;
       std::printf("%-38s %-8s %8.2f ms untimed: %.3f times the time timed (%llu clocks, %llu instructions)\n",
-                  program.name, m.name, untimed_best * 1e3, median, static_cast<unsigned long long>(timed.cycles),
-                  static_cast<unsigned long long>(timed.instructions));
+                  program.name, std::string(m.name).c_str(), untimed_best * 1e3, median,
+                  static_cast<unsigned long long>(timed.cycles), static_cast<unsigned long long>(timed.instructions));
     }
   }
   std::printf("every program's code within 1.25 times: %s\n", within ? "yes" : "no");

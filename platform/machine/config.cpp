@@ -62,8 +62,6 @@ constexpr Choice<CoprocessorModel> COPROCESSORS[] = {{"none", CoprocessorModel::
                                                      {"80287", CoprocessorModel::i80287},
                                                      {"80387", CoprocessorModel::i80387}};
 
-constexpr Choice<TimedMachine> MACHINES[] = {{"pc-4.77", TimedMachine::pc_4_77}, {"at-8", TimedMachine::at_8}};
-
 template <typename T, size_t N>
 T choice(const std::string& setting, const std::string& value, const Choice<T> (&choices)[N]) {
   std::string known;
@@ -184,15 +182,21 @@ void set_path(PcConfig& c, const std::string& s, const std::string& v) {
 }
 
 // A reference machine as it was sold: its processor with no coprocessor, 640K, no expanded
-// memory, and on the AT the 384K above 1 MB of its 1 MB board. Settings after it may add a
-// coprocessor or memory.
+// memory, and its extended memory. Settings after it may add a coprocessor or memory.
 void set_machine(PcConfig& config, const std::string& setting, const std::string& value) {
-  const TimedMachine machine = choice(setting, value, MACHINES);
-  config.machine = machine;
-  config.processor = reference_processor(machine);
-  config.coprocessor = CoprocessorModel::none;
-  config.ems_kb = 0;
-  config.extended_kb = machine == TimedMachine::at_8 ? 384 : 0;
+  std::string known;
+  for (const ReferenceMachine& machine : reference_machines()) {
+    if (same_letters(value, machine.name)) {
+      config.machine = &machine;
+      config.processor = machine.processor;
+      config.coprocessor = CoprocessorModel::none;
+      config.ems_kb = 0;
+      config.extended_kb = machine.extended_kb;
+      return;
+    }
+    known += (known.empty() ? "" : ", ") + std::string(machine.name);
+  }
+  throw refusal(setting, "is one of " + known, value);
 }
 
 void set_screenshot_dir(PcConfig& c, const std::string& s, const std::string& v) {
@@ -363,8 +367,8 @@ void apply_setting(PcConfig& config, const std::string& setting, const std::stri
 
 void check_config(const PcConfig& config) {
   if (config.machine) {
-    const std::string machine = std::string("'machine' = '") + name_of(*config.machine, MACHINES) + "'";
-    const CpuModel cpu = reference_processor(*config.machine);
+    const std::string machine = "'machine' = '" + std::string(config.machine->name) + "'";
+    const CpuModel cpu = config.machine->processor;
     if (config.engine == EngineKind::native) {
       throw ConfigError("settings 'engine' = 'native' and " + machine +
                         " do not go together: the machine is modelled on the interpreter");

@@ -23,6 +23,7 @@
 #include "platform/devices/extended_memory.h"
 #include "platform/devices/video_adapter.h"
 #include "platform/frontend/frontend_kind.h"
+#include "platform/machine/reference_machines.h"
 #include "platform/page_printer/paper.h"
 #include "platform/processor/engines.h"
 #include "platform/storage/drives/drive_backing.h"
@@ -48,7 +49,7 @@ struct PcConfig {
   EngineKind engine = EngineKind::automatic;    // native where it works
   std::optional<CpuModel> processor;            // a model on the interpreter; none: the host's
   std::optional<CoprocessorModel> coprocessor;  // a model on the interpreter; none: the host's
-  std::optional<TimedMachine> machine;          // a reference machine with cycle timing; none: the host
+  const ReferenceMachine* machine = nullptr;    // a reference machine with cycle timing; null: the host
   PrinterBacking printer;                       // file:PATH, device:PATH, command:COMMAND, pdf:PATH or png:DIR
   PaperKind paper = PaperKind::letter;          // the sheets of the PC's own printer (pdf:, png:)
   uint32_t ems_kb = DEFAULT_EMS_KB;             // 0: no expanded memory manager

@@ -33,9 +33,10 @@ std::unique_ptr<DriveFileSystem> program_files(const std::string& directory) {
 HostMachine host_machine(const PcConfig& config, const std::optional<ChildContext>& child) {
   HostMachine host;
   // The clock goes in with the devices: an image drive stamps its files from the clock it is given.
-  std::optional<ReferenceMachine> reference;
+  std::optional<TimedProcessor> reference;
   if (config.machine) {
-    reference = reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none));
+    reference = timed_processor(config.machine->processor, reference_timing(*config.machine),
+                                config.coprocessor.value_or(CoprocessorModel::none));
   }
   std::unique_ptr<Clock> clock = reference ? std::move(reference->clock) : std::make_unique<HostClock>();
   host.machine = configured_devices(config, child ? child_memory(*child) : std::make_unique<Memory>(), std::move(clock),

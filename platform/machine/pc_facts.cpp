@@ -28,7 +28,7 @@ std::string engine_used(const pc::PcConfig& config) {
 
 std::string machine_name(const pc::PcConfig& config) {
   if (!config.machine) return "host";
-  return *config.machine == pc::TimedMachine::at_8 ? "at-8 (8 MHz AT, modelled)" : "pc-4.77 (4.77 MHz PC, modelled)";
+  return std::string(config.machine->name) + " (" + std::string(config.machine->label) + ", modelled)";
 }
 
 std::string file_text(const std::string& path) {
@@ -85,7 +85,7 @@ PcFacts pc_facts(const std::function<const char*(const char*)>& getenv) {
   PcFacts facts;
   facts.engine = engine_used(config);
   facts.machine = machine_name(config);
-  facts.modelled = config.machine.has_value();
+  facts.modelled = config.machine != nullptr;
   facts.settings = given_settings(getenv);
   facts.processor = config.processor ? PROCESSOR_NAMES.at(static_cast<size_t>(*config.processor)) : "the host's";
   facts.coprocessor =

@@ -40,11 +40,12 @@ VirtualPc::VirtualPc(const PcConfig& config, std::optional<Processor> processor)
     : pc_([&] {
         auto clock = std::make_unique<VirtualClock>();
         clock_ = clock.get();
-        std::optional<ReferenceMachine> reference;
+        std::optional<TimedProcessor> reference;
         std::unique_ptr<Clock> pc_clock;
         if (config.machine) {
           const MachineTimeSource outside{[kept = clock_] { return kept->current_us(); }, clock_->current_us()};
-          reference = reference_machine(*config.machine, config.coprocessor.value_or(CoprocessorModel::none), outside);
+          reference = timed_processor(config.machine->processor, reference_timing(*config.machine),
+                                      config.coprocessor.value_or(CoprocessorModel::none), outside);
           pc_clock = std::move(reference->clock);
           time_outside_ = std::move(clock);
         } else {

@@ -78,15 +78,10 @@ CoprocessorModel partner_coprocessor(CpuModel processor) {
   }
 }
 
-CpuModel reference_processor(TimedMachine machine) {
-  return machine == TimedMachine::pc_4_77 ? CpuModel::i8088 : CpuModel::i80286;
-}
-
-ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor,
-                                   std::optional<MachineTimeSource> outside) {
-  auto time = std::make_shared<ModelledTime>(machine_timing(machine).clock_hz,
-                                             outside ? outside->now_us : std::function<int64_t()>{});
-  ProcessorModels models{reference_processor(machine), coprocessor_options(coprocessor), std::nullopt, machine, time};
+TimedProcessor timed_processor(CpuModel processor, const MachineTiming& timing, CoprocessorModel coprocessor,
+                               std::optional<MachineTimeSource> outside) {
+  auto time = std::make_shared<ModelledTime>(timing.clock_hz, outside ? outside->now_us : std::function<int64_t()>{});
+  ProcessorModels models{processor, coprocessor_options(coprocessor), std::nullopt, &timing, time};
   return {{modelled_engine(models), coprocessor != CoprocessorModel::none},
           std::make_unique<ModelledClock>(time, outside ? outside->start_us : host_local_time_us())};
 }

@@ -32,12 +32,12 @@ EngineFactory engine_for(EngineKind kind);
 Processor host_processor(EngineKind engine, std::optional<CpuModel> processor,
                          std::optional<CoprocessorModel> coprocessor);
 
-// A reference machine: the interpreter as its processor with cycle timing (the 8088 of the
-// 4.77 MHz PC, the 80286 of the 8 MHz AT), the coprocessor in its socket (`none` or the one made
-// for the processor), and its DOS clock, which runs on the modelled cycles from the host's local
-// time at power-on, and outside the processor on the host's steady clock. `outside` replaces both
-// host clocks (the virtual PC's clock that a test moves).
-struct ReferenceMachine {
+// A timed machine's processor: the interpreter as `processor` with the cycle timing `timing`
+// (which outlives it), the coprocessor in its socket (`none` or the one made for the processor),
+// and its DOS clock, which runs on the modelled cycles from the host's local time at power-on, and
+// outside the processor on the host's steady clock. `outside` replaces both host clocks (the
+// virtual PC's clock that a test moves).
+struct TimedProcessor {
   Processor processor;
   std::unique_ptr<Clock> clock;
 };
@@ -45,10 +45,8 @@ struct MachineTimeSource {
   std::function<int64_t()> now_us;  // a monotonic time, for the time outside the processor
   int64_t start_us;                 // local time at power-on
 };
-ReferenceMachine reference_machine(TimedMachine machine, CoprocessorModel coprocessor,
-                                   std::optional<MachineTimeSource> outside = std::nullopt);
-// The processor of a reference machine.
-CpuModel reference_processor(TimedMachine machine);
+TimedProcessor timed_processor(CpuModel processor, const MachineTiming& timing, CoprocessorModel coprocessor,
+                               std::optional<MachineTimeSource> outside = std::nullopt);
 
 // The coprocessor made to work beside a processor.
 CoprocessorModel partner_coprocessor(CpuModel processor);

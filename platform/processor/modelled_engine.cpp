@@ -15,7 +15,7 @@ class ModelledEngine final : public Engine {
     if (models.machine_status_word) interpreter_.set_machine_status_word(*models.machine_status_word);
     if (models.timing) {
       interpreter_.set_timing(models.timing);
-      cycles_per_tick_ = cycles_per_timer_tick(machine_timing(*models.timing));
+      cycles_per_tick_ = cycles_per_timer_tick(*models.timing);
       next_tick_cycles_ = cycles_per_tick_;
       time_ = models.time;
       if (time_) {

@@ -28,7 +28,7 @@ struct ProcessorModels {
   CpuModel cpu = CpuModel::i80386;
   std::optional<X87ModelOptions> coprocessor;   // none: the socket is empty
   std::optional<uint16_t> machine_status_word;  // none: the processor model's own
-  std::optional<TimedMachine> timing;           // none: untimed
+  const MachineTiming* timing = nullptr;        // null: untimed; else lives as long as the engines
   std::shared_ptr<ModelledTime> time;           // with `timing`: the machine's clock
 };
 

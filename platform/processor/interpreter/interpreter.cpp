@@ -44,10 +44,7 @@ uint64_t Interpreter::instructions() const { return core_->instructions(); }
 uint64_t Interpreter::string_elements() const { return core_->string_elements(); }
 void Interpreter::reset_counters() { core_->reset_counters(); }
 uint64_t Interpreter::steps() const { return core_->steps(); }
-void Interpreter::set_timing(std::optional<TimedMachine> machine) {
-  core_->set_timing(machine ? &machine_timing(*machine) : nullptr);
-}
-void Interpreter::set_timing_table(const MachineTiming* timing) { core_->set_timing(timing); }
+void Interpreter::set_timing(const MachineTiming* timing) { core_->set_timing(timing); }
 uint64_t Interpreter::cycles() const { return core_->cycles(); }
 uint64_t Interpreter::untimed_escapes() const { return core_->untimed_escapes(); }
 void Interpreter::set_io_ports(IoPorts* ports) { core_->set_io_ports(ports); }

@@ -97,12 +97,9 @@ class Interpreter final : public Engine {
   // (HLT, or WAIT on a busy coprocessor) until an interrupt arrived. Never goes backwards.
   uint64_t steps() const;
 
-  // Cycle timing of a reference machine (see cycle_timing.h), or none (the default: the run loop
-  // then does nothing for it). Cycles count from 0 when timing is set.
-  void set_timing(std::optional<TimedMachine> machine);
-  // The same with a table of the caller's, which must outlive the timing (a machine's table
-  // with a figure changed, to see what that figure does).
-  void set_timing_table(const MachineTiming* timing);
+  // Cycle timing of a machine (see cycle_timing.h), or none (null, the default: the run loop then
+  // does nothing for it). The table must outlive the timing. Cycles count from 0 when it is set.
+  void set_timing(const MachineTiming* timing);
   // Clock cycles the timed machine has spent, the prefetch queue, refresh and halts included.
   uint64_t cycles() const;
   // Coprocessor instructions run while timed: their time on the coprocessor is not modelled.

@@ -1,4 +1,6 @@
-// The timing tables of the reference machines, one row per instruction form.
+// The timing tables of the timed processors, one row per instruction form, and what each
+// processor's bus makes of a machine's figures (the machines' own figures, with their sources,
+// are in the machine's description).
 //
 // Sources of the figures:
 // - 8086/8088: the instruction set timing table of Intel's iAPX 86/88 User's Manual and the
@@ -17,32 +19,19 @@
 //   the queue is empty but for it. The execution unit takes each further byte of an
 //   instruction a clock after the one before at the earliest (ch. 12, on the mod-reg-rm byte),
 //   so an instruction starts before all its bytes are in the queue.
-// - The PC's refresh (Abrash, "Graphics Programming Black Book", 1997, ch. 4): the DMA cycle
-//   takes the bus for 4 clocks and holds the processor's bus cycles up for 5 or 6 (a run of SHR
-//   AX,1 measures 5.33 of every 72); 5 are taken.
-// - The AT's refresh (Black Book, ch. 11): a little over 5% of the bus on a one-wait-state AT
-//   (0.7 clocks in a bus-bound run of 12.7, listing 11.1): 7 clocks in each period of 121.
 // - 80286: the instruction set timing of Intel's 80286 Programmer's Reference Manual (real
 //   address mode, zero wait states; a base plus index plus displacement address costs 1 more).
-// - The 4.77 MHz PC's technical reference: the 8088 at 14.31818 MHz / 3, memory refresh by DMA
-//   channel 0 every 18 counts of timer 1 (72 processor clocks, 15.1 µs), each refresh a 4-clock
-//   DMA cycle.
-// - The 8 MHz AT's technical reference: the 80286 at 8 MHz with one wait state on every memory bus
-//   cycle (3 clocks for a 2-byte bus cycle instead of 2), refresh every 15.1 µs.
-// - The 80286's bus (the 80286 hardware reference manual): a word at an odd address takes two bus
-//   cycles, one for each byte, and code is fetched as words at even addresses, so the first fetch
-//   at an odd jump target brings one byte. The published clocks assume aligned words and leave
-//   instruction alignment out; the interpreter adds both on the AT (`odd_word_clocks`).
-// - The colour adapter's memory (reenigne.org, "The CGA wait states", 2012, timed on an IBM PC):
-//   the adapter holds a processor access for 1 character clock of 80 columns, then to the next of
-//   40 columns, then to the next processor clock: 3 to 8 clocks of the PC, 5.8 on average, about
-//   1.2 µs, on top of the bus cycle. The AT makes a transfer to an 8-bit adapter as byte cycles of
-//   6 clocks (the AT's technical reference: 4 wait states on 8-bit memory; Black Book, ch. 11: a
-//   word to an 8-bit adapter is split into two byte accesses) and waits as long in time for the
-//   adapter. Other instructions' operands there are timed as system memory.
+// - The 80286's bus (the 80286 hardware reference manual): a bus cycle of 2 clocks with no wait
+//   states moves a word; a word at an odd address takes two bus cycles, one for each byte, and code is fetched as words
+//   at even addresses, so the first fetch at an odd jump target brings one byte. The published clocks assume aligned
+//   words and leave instruction alignment out; the interpreter adds both on a 16-bit bus (`odd_word_clocks`).
+// - The colour adapter's memory: a repeated string instruction's transfers there take the
+//   adapter's wait (the machine's figures say how long); other instructions' operands there are
+//   timed as system memory.
 // One figure is in none of those: the 80286's clock of decoding after a control transfer, beyond
 // the fetch of its target's bytes that the manual's "+m" stands for, set against a measured LOOP
-// to itself on a one-wait-state AT (Black Book, ch. 11: 12.5 cycles a loop).
+// to itself on a one-wait-state AT (Abrash, "Graphics Programming Black Book", 1997, ch. 11: 12.5
+// cycles a loop).
 //
 // The multiply and divide ranges of the 8088 are spread over the operand's bits: a multiply adds
 // a share of its range for every 1 bit of the multiplier, a divide for every 1 bit of the
@@ -50,6 +39,10 @@
 #include "platform/processor/timing/cycle_timing.h"
 
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "platform/processor/interpreter/interpreter_models.h"
 
 namespace pc {
 
@@ -343,52 +336,67 @@ MachineTiming with_interrupt_entry(MachineTiming t) {
   return t;
 }
 
-MachineTiming pc_timing() {
-  MachineTiming t{};
-  t.name = "pc-4.77";
-  t.clock_hz = 4'772'727;  // 14.31818 MHz / 3
-  t.queue_bytes = 4;
-  t.half_clocks_per_byte = 8;  // one byte per bus cycle of 4 clocks
-  t.next_byte_half = 2;
-  t.refresh_period_clocks = 72;
-  t.refresh_clocks = 5;         // the DMA controller's 4-clock cycle and the bus handed over and back
-  t.transfer_fetched_half = 8;  // the target's first byte
-  t.prefix_clocks = 2;
-  t.odd_word_clocks = 0;
-  t.bus_transfer_clocks = 8;
-  t.video_byte_clocks = 6;  // the adapter's wait states, 5.8 clocks on average
-  t.video_word_clocks = 12;
-  return with_interrupt_entry(build(t, Bus{false, 4, 0, 4, 8}));
-}
+// What sets a timed processor apart, one row per processor with a column in the tables.
+struct ProcessorTiming {
+  CpuModel model;
+  bool i80286;               // the 80286's column of the tables, else the 8086's
+  uint8_t bus_bytes;         // its data bus: 1 on the 8088, which makes each word in two bus cycles
+  uint8_t bus_cycle_clocks;  // one bus cycle with no wait states
+  // The execution unit starts an instruction with its first byte and takes each next byte this
+  // many half clocks later at the earliest, or (0) only once it has all of them.
+  uint8_t next_byte_half;
+  // Fetch work the queue holds when a control transfer's published time is over, in half
+  // clocks: bytes of the target fetched within it, or (negative) the target's decoding still owed.
+  int8_t transfer_fetched_half;
+  uint8_t prefix_clocks;  // a segment override, LOCK or REP prefix
+};
 
-MachineTiming at_timing() {
-  MachineTiming t{};
-  t.name = "at-8";
-  t.clock_hz = 8'000'000;
-  t.queue_bytes = 6;
-  t.half_clocks_per_byte = 3;  // two bytes per bus cycle of 3 clocks (one wait state)
-  t.next_byte_half = 0;
-  t.refresh_period_clocks = 121;  // every 15.1 µs, as on the PC
-  t.refresh_clocks = 7;
-  // The target's bytes are fetched after the transfer's published time (the manual's "+m"), and
-  // decoding the first takes a clock more.
-  t.transfer_fetched_half = -2;
-  t.prefix_clocks = 0;
-  t.odd_word_clocks = 3;
-  t.bus_transfer_clocks = 3;
-  // A byte cycle of 6 clocks and the adapter's 1.2 µs, 10 clocks, in place of the 3 of a
-  // transfer to system memory; a word takes two byte cycles.
-  t.video_byte_clocks = 6 + 10 - 3;
-  t.video_word_clocks = 2 * (6 + 10) - 3;
-  return with_interrupt_entry(build(t, Bus{true, 0, 1, 3, 3}));
+constexpr ProcessorTiming PROCESSORS[] = {
+    // The target's first byte, fetched within the published time.
+    {CpuModel::i8088, false, 1, 4, 2, 8, 2},
+    // The target's bytes are fetched after the transfer's published time (the manual's "+m"),
+    // and decoding the first takes a clock more.
+    {CpuModel::i80286, true, 2, 2, 0, -2, 0},
+};
+
+const ProcessorTiming& processor_timing(CpuModel model) {
+  for (const ProcessorTiming& p : PROCESSORS) {
+    if (p.model == model) return p;
+  }
+  throw std::invalid_argument("no timing table for the processor " + std::string(model_traits(model).name));
 }
 
 }  // namespace
 
-const MachineTiming& machine_timing(TimedMachine machine) {
-  static const MachineTiming PC = pc_timing();
-  static const MachineTiming AT = at_timing();
-  return machine == TimedMachine::pc_4_77 ? PC : AT;
+MachineTiming machine_timing(std::string_view name, CpuModel processor, const MachineFigures& figures) {
+  const ProcessorTiming& p = processor_timing(processor);
+  // A bus cycle to system memory, wait states included, moves `bus_bytes`; a word moved over an
+  // 8-bit bus takes two.
+  const unsigned cycle = p.bus_cycle_clocks + figures.wait_states;
+  const unsigned word_cycles = p.bus_bytes == 1 ? 2 : 1;
+  MachineTiming t{};
+  t.name = name;
+  t.clock_hz = figures.clock_hz;
+  t.queue_bytes = model_traits(processor).queue_bytes;
+  t.half_clocks_per_byte = static_cast<uint8_t>(2 * cycle / p.bus_bytes);
+  t.next_byte_half = p.next_byte_half;
+  t.refresh_period_clocks = figures.refresh_period_clocks;
+  t.refresh_clocks = figures.refresh_clocks;
+  t.transfer_fetched_half = p.transfer_fetched_half;
+  t.prefix_clocks = p.prefix_clocks;
+  // A word at an odd address on a 16-bit bus takes a second bus cycle.
+  t.odd_word_clocks = static_cast<uint8_t>(p.bus_bytes == 2 ? cycle : 0);
+  t.bus_transfer_clocks = static_cast<uint8_t>(word_cycles * cycle);
+  // Each byte to the adapter is a cycle to 8-bit memory and the adapter's wait, in place of the
+  // transfer to system memory.
+  const unsigned adapter_byte = p.bus_cycle_clocks + figures.eight_bit_wait_states + figures.adapter_wait_clocks;
+  t.video_byte_clocks = static_cast<uint8_t>(adapter_byte - cycle);
+  t.video_word_clocks = static_cast<uint8_t>(2 * adapter_byte - word_cycles * cycle);
+  // The 8086's figures assume a 16-bit bus with no wait states, the 80286's no wait states: each
+  // transfer adds the machine's, and on the 8088 a word's second bus cycle.
+  const Bus bus{p.i80286, static_cast<uint8_t>(word_cycles == 2 ? cycle : 0), figures.wait_states,
+                static_cast<uint8_t>(cycle), static_cast<uint8_t>(word_cycles * cycle)};
+  return with_interrupt_entry(build(t, bus));
 }
 
 uint64_t cycles_per_timer_tick(const MachineTiming& timing) {

@@ -1,5 +1,6 @@
-// Clock cycles of the two reference machines: the 8088 at 4.77 MHz with its 8-bit bus, and the
-// 80286 at 8 MHz with its 16-bit bus and one memory wait state.
+// Clock cycles of a timed processor in a machine around it: the 8088 with its 8-bit bus, the 80286
+// with its 16-bit bus, each in a machine of a clock, memory wait states, refresh and a colour
+// adapter (the machines' figures are rows of the machine's description).
 //
 // The interpreter looks every instruction up in its machine's table (one row per opcode, one row
 // per ModR/M extension of the group opcodes) and adds the cycles to its count; the prefetch queue
@@ -12,7 +13,7 @@
 
 namespace pc {
 
-enum class TimedMachine { pc_4_77, at_8 };
+enum class CpuModel;  // interpreter.h, which includes this header
 
 // What an instruction's time depends on besides its form.
 // The kinds after `transfer` need work after the instruction has run.
@@ -76,7 +77,25 @@ struct MachineTiming {
   std::array<uint8_t, 256> effective_address;  // cycles by ModR/M byte of a memory form
 };
 
-const MachineTiming& machine_timing(TimedMachine machine);
+// What a machine adds to its processor's timing. The processor gives its bus width, its bus cycle
+// and the clocks of its instructions; the machine its clock and what its memory makes the bus wait.
+struct MachineFigures {
+  uint32_t clock_hz;
+  uint8_t wait_states;  // on every bus cycle to system memory
+  // Memory refresh: every `refresh_period_clocks` the bus is taken away for `refresh_clocks`
+  // (0: none modelled).
+  uint16_t refresh_period_clocks;
+  uint8_t refresh_clocks;
+  // The colour adapter's memory (B8000h to BFFFFh), in a repeated string instruction's transfers:
+  // each byte is a bus cycle to 8-bit memory with `eight_bit_wait_states`, and the adapter holds
+  // it `adapter_wait_clocks` more.
+  uint8_t eight_bit_wait_states;
+  uint8_t adapter_wait_clocks;
+};
+
+// The timing of `processor` in a machine of `figures`, named `name` in messages. Only the 8088 and
+// the 80286 have timing tables: another processor throws std::invalid_argument.
+MachineTiming machine_timing(std::string_view name, CpuModel processor, const MachineFigures& figures);
 
 // The clock cycles of one timer tick: 65536 counts of the 1.193182 MHz timer.
 uint64_t cycles_per_timer_tick(const MachineTiming& timing);

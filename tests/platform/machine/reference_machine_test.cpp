@@ -10,6 +10,7 @@
 #include "platform/processor/engines.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/reference_machines.h"
 
 namespace pc {
 namespace {
@@ -23,14 +24,14 @@ PcConfig configured(std::initializer_list<std::pair<const char*, const char*>> s
 
 TEST(ReferenceMachineSetting, IsTheMachineAsSold) {
   const PcConfig pc = configured({{"machine", "pc-4.77"}});
-  EXPECT_EQ(pc.machine, TimedMachine::pc_4_77);
+  EXPECT_EQ(pc.machine, &test::PC_4_77);
   EXPECT_EQ(pc.processor, CpuModel::i8088);
   EXPECT_EQ(pc.coprocessor, CoprocessorModel::none);
   EXPECT_EQ(pc.ems_kb, 0u);
   EXPECT_EQ(pc.extended_kb, 0u);
 
   const PcConfig at = configured({{"machine", "AT-8"}, {"coprocessor", "80287"}});
-  EXPECT_EQ(at.machine, TimedMachine::at_8);
+  EXPECT_EQ(at.machine, &test::AT_8);
   EXPECT_EQ(at.processor, CpuModel::i80286);
   EXPECT_EQ(at.coprocessor, CoprocessorModel::i80287);
   EXPECT_EQ(at.ems_kb, 0u);
@@ -78,11 +79,11 @@ const std::vector<uint8_t> COUNT_TICK = {
 };
 
 TEST(ReferenceMachine, TicksAndClockRunOnTheModelledCycles) {
-  for (const TimedMachine kind : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+  for (const ReferenceMachine* kind : {&test::PC_4_77, &test::AT_8}) {
     Memory memory;
     install_service_stubs(memory);
     test::RecordingSink sink;
-    ReferenceMachine machine = reference_machine(kind, CoprocessorModel::none);
+    TimedProcessor machine = timed_processor(kind->processor, reference_timing(*kind), CoprocessorModel::none);
     std::unique_ptr<Engine> engine = machine.processor.engine(memory, sink);
     memory.write_bytes(Memory::linear(CODE, 0), LOOP);
     memory.write_bytes(Memory::linear(CODE, HANDLER), COUNT_TICK);
@@ -97,12 +98,12 @@ TEST(ReferenceMachine, TicksAndClockRunOnTheModelledCycles) {
     engine->call(r, 0, RETURN_IP);
     const DosTime after = machine.clock->time();
 
-    const MachineTiming& timing = machine_timing(kind);
+    const MachineTiming& timing = reference_timing(*kind);
     const auto hundredths = [](DosTime t) { return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth; };
     const double cycles = double(hundredths(after) - hundredths(before)) / 100 * timing.clock_hz;
     // 40960 multiplies of 118 (21) clocks and their loops (17, 8) at the least, in the table's
     // figures, and not twice that.
-    const double table_cycles = 40960.0 * (kind == TimedMachine::pc_4_77 ? 118 + 17 : 21 + 8);
+    const double table_cycles = 40960.0 * (kind == &test::PC_4_77 ? 118 + 17 : 21 + 8);
     EXPECT_GT(cycles, table_cycles) << timing.name;
     EXPECT_LT(cycles, 2 * table_cycles) << timing.name;
     // Within the clock's hundredth and the tick polled up to 256 instructions late.
@@ -143,8 +144,7 @@ TEST(ReferenceMachine, VirtualPcRunsOnTheMachinesCycles) {
       0xE2, 0xFC,        // LOOP back to the multiply
       0xC3,              // RET
   };
-  for (const auto& [name, kind] :
-       {std::pair{"pc-4.77", TimedMachine::pc_4_77}, std::pair{"at-8", TimedMachine::at_8}}) {
+  for (const auto& [name, kind] : {std::pair{"pc-4.77", &test::PC_4_77}, std::pair{"at-8", &test::AT_8}}) {
     const auto elapsed = [&, name = name] {
       VirtualPc vpc(configured({{"machine", name}}));
       std::pair<int, int> hundredths;
@@ -164,7 +164,7 @@ TEST(ReferenceMachine, VirtualPcRunsOnTheMachinesCycles) {
     };
     const auto [modelled, with_outside] = elapsed();
     const double table =
-        40960.0 * (kind == TimedMachine::pc_4_77 ? 118 + 17 : 21 + 8) / machine_timing(kind).clock_hz * 100;
+        40960.0 * (kind == &test::PC_4_77 ? 118 + 17 : 21 + 8) / reference_timing(*kind).clock_hz * 100;
     EXPECT_GT(modelled, table) << name;
     EXPECT_LT(modelled, 2 * table) << name;
     EXPECT_EQ(with_outside, modelled + 200) << name;
@@ -172,9 +172,21 @@ TEST(ReferenceMachine, VirtualPcRunsOnTheMachinesCycles) {
   }
 }
 
+// A machine's row names its processor, whose timing table its timing is built from: a processor
+// without one is refused rather than timed as another.
+TEST(ReferenceMachine, OnlyTheTimedProcessorsHaveATimingTable) {
+  const MachineFigures& figures = test::PC_4_77.figures;
+  for (const CpuModel cpu :
+       {CpuModel::i8086, CpuModel::v30, CpuModel::v20, CpuModel::i80186, CpuModel::i80188, CpuModel::i80386}) {
+    EXPECT_THROW(machine_timing("untimed", cpu, figures), std::invalid_argument) << static_cast<int>(cpu);
+  }
+  EXPECT_EQ(machine_timing("8088", CpuModel::i8088, figures).queue_bytes, 4);
+  EXPECT_EQ(machine_timing("80286", CpuModel::i80286, figures).queue_bytes, 6);
+}
+
 TEST(ReferenceMachine, TimerTickIsSixtyFiveThousandCountsOfTheTimer) {
-  EXPECT_EQ(cycles_per_timer_tick(machine_timing(TimedMachine::pc_4_77)), 262'144u);  // 4 clocks a count
-  EXPECT_EQ(cycles_per_timer_tick(machine_timing(TimedMachine::at_8)), 439'403u);
+  EXPECT_EQ(cycles_per_timer_tick(reference_timing(test::PC_4_77)), 262'144u);  // 4 clocks a count
+  EXPECT_EQ(cycles_per_timer_tick(reference_timing(test::AT_8)), 439'403u);
 }
 
 }  // namespace

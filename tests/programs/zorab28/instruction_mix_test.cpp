@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/machine/reference_machines.h"
 #include "platform/machine/virtual_pc.h"
 #include "platform/memory.h"
 #include "platform/processor/engines.h"
@@ -150,12 +151,12 @@ TEST(InstructionMix, NativeEngineAgreesWithTheInterpreter) {
 // The modelled clock after one call of the mix on a reference machine, with the interrupt source
 // asked every `poll` steps (0: no source). It never interrupts: only where the run loop stops to
 // ask differs.
-uint64_t modelled_cycles(pc::TimedMachine machine, uint32_t poll) {
+uint64_t modelled_cycles(const pc::ReferenceMachine& machine, uint32_t poll) {
   constexpr uint16_t CODE = 0x1000;
   pc::Memory memory;
   pc::test::RecordingSink sink;
-  pc::Interpreter cpu(memory, sink, machine == pc::TimedMachine::pc_4_77 ? pc::CpuModel::i8088 : pc::CpuModel::i80286);
-  cpu.set_timing(machine);
+  pc::Interpreter cpu(memory, sink, machine.processor);
+  cpu.set_timing(&pc::reference_timing(machine));
   if (poll != 0) cpu.set_irq_source([](uint64_t) { return -1; }, poll);
   memory.write_bytes(pc::Memory::linear(CODE, 0), zorab28::instruction_mix_code());
   pc::Regs regs;
@@ -169,11 +170,11 @@ uint64_t modelled_cycles(pc::TimedMachine machine, uint32_t poll) {
 // The timing charges a straight run of instructions as one; where an event check cuts a run
 // short, what ran of it costs what it would have as part of the whole.
 TEST(InstructionMix, ItsModelledTimeDoesNotDependOnHowOftenInterruptsArePolled) {
-  for (const pc::TimedMachine machine : {pc::TimedMachine::pc_4_77, pc::TimedMachine::at_8}) {
+  for (const pc::ReferenceMachine& machine : pc::reference_machines()) {
     const uint64_t unpolled = modelled_cycles(machine, 0);
     EXPECT_GT(unpolled, 10000u);
     for (const uint32_t poll : {1u, 3u, 256u}) {
-      EXPECT_EQ(modelled_cycles(machine, poll), unpolled) << pc::machine_timing(machine).name << ", every " << poll;
+      EXPECT_EQ(modelled_cycles(machine, poll), unpolled) << machine.name << ", every " << poll;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "interpreter_machine.h"
+#include "tests/support/reference_machines.h"
 
 namespace pc::test {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 struct MeasuredSequence {
   const char* name;
   const char* source;
-  TimedMachine machine;
+  const ReferenceMachine* machine;
   std::vector<uint8_t> body;
   enum Form { repeated, loop, counted } form;  // `body` repeated, a loop on DS:0010h, or CX times
   double measured_clocks;                      // a unit's clocks: the published time of one unit, in clocks
@@ -34,56 +35,56 @@ constexpr double pc_clocks(double us) { return us * 4.772727; }
 // clang-format off
 const MeasuredSequence SEQUENCES[] = {
     // Zen of Assembly Language, chapter 4 (Black Book chapter 4 the same).
-    {"DEC BYTE [mem]; JNZ (listing 4-1)", "Zen ch. 4: 10.03 us a loop", TimedMachine::pc_4_77,
+    {"DEC BYTE [mem]; JNZ (listing 4-1)", "Zen ch. 4: 10.03 us a loop", &PC_4_77,
      {0xFE, 0x0E, 0x10, 0x00, 0x75, 0xFA}, MeasuredSequence::loop, pc_clocks(10.03)},
-    {"DEC WORD [mem]; JNZ (listing 4-2)", "Zen ch. 4: 12.05 us a loop", TimedMachine::pc_4_77,
+    {"DEC WORD [mem]; JNZ (listing 4-2)", "Zen ch. 4: 12.05 us a loop", &PC_4_77,
      {0xFF, 0x0E, 0x10, 0x00, 0x75, 0xFA}, MeasuredSequence::loop, pc_clocks(12.05)},
-    {"REP LODSW (listing 4-3)", "Zen ch. 4: 3.77 us a word", TimedMachine::pc_4_77, {0xF3, 0xAD},
+    {"REP LODSW (listing 4-3)", "Zen ch. 4: 3.77 us a word", &PC_4_77, {0xF3, 0xAD},
      MeasuredSequence::counted, pc_clocks(3.77)},
-    {"REP LODSB (listing 4-4)", "Zen ch. 4: 5.49 us for two bytes", TimedMachine::pc_4_77, {0xF3, 0xAC},
+    {"REP LODSB (listing 4-4)", "Zen ch. 4: 5.49 us for two bytes", &PC_4_77, {0xF3, 0xAC},
      MeasuredSequence::counted, pc_clocks(5.49 / 2)},
-    {"SHR AX, 1 (listing 4-5)", "Zen ch. 4: 1.81 us each", TimedMachine::pc_4_77, {0xD1, 0xE8},
+    {"SHR AX, 1 (listing 4-5)", "Zen ch. 4: 1.81 us each", &PC_4_77, {0xD1, 0xE8},
      MeasuredSequence::repeated, pc_clocks(1.81)},
-    {"MUL AX; SHR AX, 1 (listing 4-6)", "Zen ch. 4: 25.14 us a pair", TimedMachine::pc_4_77,
+    {"MUL AX; SHR AX, 1 (listing 4-6)", "Zen ch. 4: 25.14 us a pair", &PC_4_77,
      {0xF7, 0xE0, 0xD1, 0xE8}, MeasuredSequence::repeated, pc_clocks(25.14)},
-    {"MOV AL, 0 (listing 4-7)", "Zen ch. 4: 1.81 us each", TimedMachine::pc_4_77, {0xB0, 0x00},
+    {"MOV AL, 0 (listing 4-7)", "Zen ch. 4: 1.81 us each", &PC_4_77, {0xB0, 0x00},
      MeasuredSequence::repeated, pc_clocks(1.81)},
-    {"SUB AL, AL (listing 4-8)", "Zen ch. 4: 1.81 us each", TimedMachine::pc_4_77, {0x28, 0xC0},
+    {"SUB AL, AL (listing 4-8)", "Zen ch. 4: 1.81 us each", &PC_4_77, {0x28, 0xC0},
      MeasuredSequence::repeated, pc_clocks(1.81)},
-    {"MUL AX (listing 4-9)", "Zen ch. 4: 24.72 us each", TimedMachine::pc_4_77, {0xF7, 0xE0},
+    {"MUL AX (listing 4-9)", "Zen ch. 4: 24.72 us each", &PC_4_77, {0xF7, 0xE0},
      MeasuredSequence::repeated, pc_clocks(24.72)},
-    {"REP MOVSW (Black Book listing 4.12)", "BB ch. 4: 1.39 us a byte accessed, four a word", TimedMachine::pc_4_77,
+    {"REP MOVSW (Black Book listing 4.12)", "BB ch. 4: 1.39 us a byte accessed, four a word", &PC_4_77,
      {0xF3, 0xA5}, MeasuredSequence::counted, pc_clocks(4 * 1.39)},
     // Zen of Assembly Language, chapter 12.
-    {"JMP SHORT to the next (listing 12-1)", "Zen ch. 12: 3.77 us each", TimedMachine::pc_4_77, {0xEB, 0x00},
+    {"JMP SHORT to the next (listing 12-1)", "Zen ch. 12: 3.77 us each", &PC_4_77, {0xEB, 0x00},
      MeasuredSequence::repeated, pc_clocks(3.77)},
-    {"IMUL AX (listing 12-2)", "Zen ch. 12: 26.82 us each", TimedMachine::pc_4_77, {0xF7, 0xE8},
+    {"IMUL AX (listing 12-2)", "Zen ch. 12: 26.82 us each", &PC_4_77, {0xF7, 0xE8},
      MeasuredSequence::repeated, pc_clocks(26.82)},
-    {"IMUL AX; JMP SHORT (listing 12-3)", "Zen ch. 12: 31.18 us a pair", TimedMachine::pc_4_77,
+    {"IMUL AX; JMP SHORT (listing 12-3)", "Zen ch. 12: 31.18 us a pair", &PC_4_77,
      {0xF7, 0xE8, 0xEB, 0x00}, MeasuredSequence::repeated, pc_clocks(31.18)},
-    {"PUSH AX; JMP SHORT (listing 12-4)", "Zen ch. 12: 6704 us for 1000", TimedMachine::pc_4_77,
+    {"PUSH AX; JMP SHORT (listing 12-4)", "Zen ch. 12: 6704 us for 1000", &PC_4_77,
      {0x50, 0xEB, 0x00}, MeasuredSequence::repeated, pc_clocks(6.704)},
-    {"PUSH AX (listing 12-5)", "Zen ch. 12: 3142 us for 1000", TimedMachine::pc_4_77, {0x50},
+    {"PUSH AX (listing 12-5)", "Zen ch. 12: 3142 us for 1000", &PC_4_77, {0x50},
      MeasuredSequence::repeated, pc_clocks(3.142)},
     // Zen of Assembly Language, chapter 10.
     // The model misses these three: their memory read waits for the bus cycle of a prefetch in
     // progress, which it does not have (its transfers start when their instruction wants them).
-    {"MOV AL, [SI]; INC SI (listing 10-1)", "Zen ch. 10: 3.77 ms for 1000", TimedMachine::pc_4_77, {0x8A, 0x04, 0x46},
+    {"MOV AL, [SI]; INC SI (listing 10-1)", "Zen ch. 10: 3.77 ms for 1000", &PC_4_77, {0x8A, 0x04, 0x46},
      MeasuredSequence::repeated, pc_clocks(3.77), 0, 0, 0.05},
-    {"LODSB (listing 10-2)", "Zen ch. 10: 2.83 ms for 1000", TimedMachine::pc_4_77, {0xAC}, MeasuredSequence::repeated,
+    {"LODSB (listing 10-2)", "Zen ch. 10: 2.83 ms for 1000", &PC_4_77, {0xAC}, MeasuredSequence::repeated,
      pc_clocks(2.83), 0, 0, 0.12},
-    {"MOV AL, [SI] (listing 10-3)", "Zen ch. 10: 3.11 ms for 1000", TimedMachine::pc_4_77, {0x8A, 0x04},
+    {"MOV AL, [SI] (listing 10-3)", "Zen ch. 10: 3.11 ms for 1000", &PC_4_77, {0x8A, 0x04},
      MeasuredSequence::repeated, pc_clocks(3.11), 0, 0, 0.13},
-    {"MOV [DI], AX; INC DI; INC DI; LOOP (listing 10-7)", "Zen ch. 10: 10.06 ms for 1000 words", TimedMachine::pc_4_77,
+    {"MOV [DI], AX; INC DI; INC DI; LOOP (listing 10-7)", "Zen ch. 10: 10.06 ms for 1000 words", &PC_4_77,
      {0x89, 0x05, 0x47, 0x47, 0xE2, 0xFA}, MeasuredSequence::counted, pc_clocks(10.06)},
-    {"REP STOSW (listing 10-8)", "Zen ch. 10: 3.03 ms for 1000 words", TimedMachine::pc_4_77, {0xF3, 0xAB},
+    {"REP STOSW (listing 10-8)", "Zen ch. 10: 3.03 ms for 1000 words", &PC_4_77, {0xF3, 0xAB},
      MeasuredSequence::counted, pc_clocks(3.03)},
     // Black Book chapter 11, on a 10 MHz one-wait-state AT: the clocks are the AT's.
-    {"MOV WORD [mem], 0 (listing 11.1)", "BB ch. 11: 12.7 cycles each", TimedMachine::at_8,
+    {"MOV WORD [mem], 0 (listing 11.1)", "BB ch. 11: 12.7 cycles each", &AT_8,
      {0xC7, 0x06, 0x10, 0x00, 0x00, 0x00}, MeasuredSequence::repeated, 12.7},
-    {"REP MOVSW, odd addresses (listing 11.2)", "BB ch. 11: 12.7 cycles a word", TimedMachine::at_8, {0xF3, 0xA5},
+    {"REP MOVSW, odd addresses (listing 11.2)", "BB ch. 11: 12.7 cycles a word", &AT_8, {0xF3, 0xA5},
      MeasuredSequence::counted, 12.7, 0, 1},
-    {"REP MOVSW, even addresses (listing 11.3)", "BB ch. 11: 6.4 cycles a word", TimedMachine::at_8, {0xF3, 0xA5},
+    {"REP MOVSW, even addresses (listing 11.3)", "BB ch. 11: 6.4 cycles a word", &AT_8, {0xF3, 0xA5},
      MeasuredSequence::counted, 6.4},
 };
 // clang-format on
@@ -92,8 +93,8 @@ void PrintTo(const MeasuredSequence& s, std::ostream* os) { *os << s.name; }
 
 // The clocks of `units` of the sequence on its machine, with the refresh.
 uint64_t clocks_of(const MeasuredSequence& s, unsigned units) {
-  Machine m(s.machine == TimedMachine::pc_4_77 ? CpuModel::i8088 : CpuModel::i80286);
-  m.cpu.set_timing(s.machine);
+  Machine m(s.machine->processor);
+  m.cpu.set_timing(&reference_timing(*s.machine));
   Regs r = Machine::regs();
   r.ax = s.ax;
   std::vector<uint8_t> code;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter_machine.h"
+#include "tests/support/reference_machines.h"
 
 namespace pc::test {
 namespace {
@@ -19,19 +20,18 @@ std::vector<uint8_t> repeated(const std::vector<uint8_t>& code, int times) {
 }
 
 // The machine's table with the refresh taken out, so that a form's own cycles show alone.
-MachineTiming without_refresh(TimedMachine machine) {
-  MachineTiming t = machine_timing(machine);
+MachineTiming without_refresh(const ReferenceMachine& machine) {
+  MachineTiming t = reference_timing(machine);
   t.refresh_period_clocks = 0;
   return t;
 }
 
 struct TimedMachineFixture {
-  explicit TimedMachineFixture(TimedMachine machine, bool refresh = false)
-      : timing(refresh ? machine_timing(machine) : without_refresh(machine)),
-        m(machine == TimedMachine::pc_4_77 ? CpuModel::i8088 : CpuModel::i80286) {}
+  explicit TimedMachineFixture(const ReferenceMachine& machine, bool refresh = false)
+      : timing(refresh ? reference_timing(machine) : without_refresh(machine)), m(machine.processor) {}
 
   uint64_t cycles(const std::vector<uint8_t>& code, Regs r = Machine::regs()) {
-    m.cpu.set_timing_table(&timing);
+    m.cpu.set_timing(&timing);
     m.run(code, r);
     return m.cpu.cycles();
   }
@@ -143,12 +143,11 @@ TEST_P(Forms, CostTheirPublishedClocks) {
   r.cx = c.cx;
   r.si = c.si;
   r.di = c.di;
-  for (const auto& [machine, expected] :
-       {std::pair{TimedMachine::pc_4_77, c.pc_clocks}, std::pair{TimedMachine::at_8, c.at_clocks}}) {
-    TimedMachineFixture f(machine);
+  for (const auto& [machine, expected] : {std::pair{&PC_4_77, c.pc_clocks}, std::pair{&AT_8, c.at_clocks}}) {
+    TimedMachineFixture f(*machine);
     const uint64_t with = f.cycles(FILL_QUEUE + c.code + FILL_QUEUE, r);
     const uint64_t without = f.cycles(FILL_QUEUE + FILL_QUEUE, r);
-    EXPECT_EQ(with - without, expected) << machine_timing(machine).name;
+    EXPECT_EQ(with - without, expected) << machine->name;
   }
 }
 
@@ -156,15 +155,15 @@ INSTANTIATE_TEST_SUITE_P(ReferenceMachines, Forms, testing::ValuesIn(FORMS));
 
 // A multiply's cycles follow its multiplier's 1 bits on the 8088 and are fixed on the 80286.
 TEST(Timing, MultiplyIsDataDependentOnlyOnThe8088) {
-  const auto mul_bx = [](TimedMachine machine, uint16_t bx) {
-    TimedMachineFixture f(machine);
+  const auto mul_bx = [](const ReferenceMachine* machine, uint16_t bx) {
+    TimedMachineFixture f(*machine);
     Regs r = Machine::regs();
     r.bx = bx;
     return f.cycles(FILL_QUEUE + std::vector<uint8_t>{0xF7, 0xE3} + FILL_QUEUE, r);
   };
   // Three multiplies, each from 118 to 133.
-  EXPECT_EQ(mul_bx(TimedMachine::pc_4_77, 0xFFFF) - mul_bx(TimedMachine::pc_4_77, 0), 3 * 15u);
-  EXPECT_EQ(mul_bx(TimedMachine::at_8, 0xFFFF), mul_bx(TimedMachine::at_8, 0));
+  EXPECT_EQ(mul_bx(&PC_4_77, 0xFFFF) - mul_bx(&PC_4_77, 0), 3 * 15u);
+  EXPECT_EQ(mul_bx(&AT_8, 0xFFFF), mul_bx(&AT_8, 0));
 }
 
 // The time between the multiplies grows by the jump's taken clocks less its not-taken ones and by
@@ -173,15 +172,15 @@ TEST(Timing, MultiplyIsDataDependentOnlyOnThe8088) {
 // after it: 4 clocks later it waits 3 (18 - 6 + 3). The 80286 fetches both bytes in one bus cycle
 // of 3 clocks after the jump's time and decodes them in 1 more (8 - 4 + 4).
 TEST(Timing, ATakenJumpRefetches) {
-  for (const auto& [machine, longer] : {std::pair{TimedMachine::pc_4_77, 15u}, std::pair{TimedMachine::at_8, 8u}}) {
-    TimedMachineFixture f(machine);
+  for (const auto& [machine, longer] : {std::pair{&PC_4_77, 15u}, std::pair{&AT_8, 8u}}) {
+    TimedMachineFixture f(*machine);
     // JCXZ to the next instruction, taken with CX = 0 (the multiplies leave CX alone).
     Regs taken = Machine::regs();
     Regs not_taken_regs = Machine::regs();
     not_taken_regs.cx = 1;
     const std::vector<uint8_t> code = FILL_QUEUE + std::vector<uint8_t>{0xE3, 0x00} + FILL_QUEUE;
     const uint64_t not_taken = f.cycles(code, not_taken_regs);
-    EXPECT_EQ(f.cycles(code, taken) - not_taken, longer) << machine_timing(machine).name;
+    EXPECT_EQ(f.cycles(code, taken) - not_taken, longer) << machine->name;
   }
 }
 
@@ -222,11 +221,11 @@ TEST_P(Transfers, CostTheirPublishedClocks) {
            std::vector<uint8_t>{0xBC, uint8_t(Machine::STACK_TOP - 2), uint8_t((Machine::STACK_TOP - 2) >> 8)};
   };
   for (const auto& [machine, expected, jump] :
-       {std::tuple{TimedMachine::pc_4_77, c.pc_clocks, 15}, std::tuple{TimedMachine::at_8, c.at_clocks, 7}}) {
-    TimedMachineFixture f(machine);
+       {std::tuple{&PC_4_77, c.pc_clocks, 15}, std::tuple{&AT_8, c.at_clocks, 7}}) {
+    TimedMachineFixture f(*machine);
     const int64_t with = int64_t(f.cycles(code(c.transfer)));
     const int64_t short_jump = int64_t(f.cycles(code({0xEB, 0x02})));
-    EXPECT_EQ(with - short_jump + jump, expected) << machine_timing(machine).name;
+    EXPECT_EQ(with - short_jump + jump, expected) << machine->name;
   }
 }
 
@@ -235,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(ReferenceMachines, Transfers, testing::ValuesIn(TRANSFE
 // A hardware interrupt's entry is timed as INT n's: an interrupt taken after a multiply costs
 // what an INT 8 there does, on both machines.
 TEST(Timing, AHardwareInterruptEntersAsIntDoes) {
-  for (const TimedMachine machine : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+  for (const ReferenceMachine* machine : {&PC_4_77, &AT_8}) {
     const auto run = [machine](const std::vector<uint8_t>& code, bool request) {
-      TimedMachineFixture f(machine);
+      TimedMachineFixture f(*machine);
       f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
       f.m.set_vector(8, Machine::HANDLERS, 0);
       bool requested = false;
@@ -255,7 +254,7 @@ TEST(Timing, AHardwareInterruptEntersAsIntDoes) {
     const std::vector<uint8_t> sti = {0xFB};
     const uint64_t hardware = run(sti + FILL_QUEUE + FILL_QUEUE, true);
     const uint64_t software = run(sti + FILL_QUEUE + std::vector<uint8_t>{0xCD, 0x08} + FILL_QUEUE, false);
-    EXPECT_EQ(hardware, software) << machine_timing(machine).name;
+    EXPECT_EQ(hardware, software) << machine->name;
   }
 }
 
@@ -264,7 +263,7 @@ TEST(Timing, AHardwareInterruptEntersAsIntDoes) {
 // fetches the fifth and sixth; those two leave it 4 clocks to fetch the multiply's opcode, whose
 // second byte comes 4 later, a clock after the multiply could have taken it: 15 clocks.
 TEST(Timing, TheQueuesSizeShowsAfterALongInstruction) {
-  TimedMachineFixture f(TimedMachine::pc_4_77);
+  TimedMachineFixture f(PC_4_77);
   EXPECT_EQ(f.cycles(FILL_QUEUE + repeated({0x40}, 6) + FILL_QUEUE) - f.cycles(FILL_QUEUE + FILL_QUEUE), 15u);
 }
 
@@ -275,15 +274,15 @@ TEST(Timing, AnOddJumpTargetCostsTheATOneByteOfFetch) {
   // JMP $+3 over a NOP to offset 5, JMP $+4 over two NOPs to offset 9.
   const std::vector<uint8_t> odd_targets =
       FILL_QUEUE + std::vector<uint8_t>{0xEB, 0x01, 0x90, 0xEB, 0x02, 0x90, 0x90} + FILL_QUEUE;
-  for (const auto& [machine, extra] : {std::pair{TimedMachine::pc_4_77, 0}, std::pair{TimedMachine::at_8, 3}}) {
-    TimedMachineFixture f(machine);
-    EXPECT_EQ(int64_t(f.cycles(odd_targets)) - int64_t(f.cycles(even_targets)), extra) << machine_timing(machine).name;
+  for (const auto& [machine, extra] : {std::pair{&PC_4_77, 0}, std::pair{&AT_8, 3}}) {
+    TimedMachineFixture f(*machine);
+    EXPECT_EQ(int64_t(f.cycles(odd_targets)) - int64_t(f.cycles(even_targets)), extra) << machine->name;
   }
 }
 
 struct QueueCase {
   const char* name;
-  TimedMachine machine;
+  const ReferenceMachine* machine;
   std::vector<uint8_t> instruction;
   uint32_t half_clocks;  // each, in a long run of them
 };
@@ -292,17 +291,14 @@ void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.name; }
 
 const QueueCase QUEUE_CASES[] = {
     // The 8088's bus fetches a byte in 4 clocks: short instructions wait for their bytes.
-    {"8088 INC AX: 2 clocks, 1 byte", TimedMachine::pc_4_77, {0x40}, 2 * 4},
-    {"8088 MOV AX, imm16: 4 clocks, 3 bytes", TimedMachine::pc_4_77, {0xB8, 0x34, 0x12}, 2 * 12},
-    {"8088 PUSH AX, POP AX: 27 clocks, the 11 their transfers leave the bus enough",
-     TimedMachine::pc_4_77,
-     {0x50, 0x58},
-     2 * 27},
+    {"8088 INC AX: 2 clocks, 1 byte", &PC_4_77, {0x40}, 2 * 4},
+    {"8088 MOV AX, imm16: 4 clocks, 3 bytes", &PC_4_77, {0xB8, 0x34, 0x12}, 2 * 12},
+    {"8088 PUSH AX, POP AX: 27 clocks, the 11 their transfers leave the bus enough", &PC_4_77, {0x50, 0x58}, 2 * 27},
     // Long ones leave the bus free to fill the queue: their table's clocks.
-    {"8088 MUL BX: 118 clocks, 2 bytes", TimedMachine::pc_4_77, {0xF7, 0xE3}, 2 * 118},
+    {"8088 MUL BX: 118 clocks, 2 bytes", &PC_4_77, {0xF7, 0xE3}, 2 * 118},
     // The AT's bus fetches two bytes in 3 clocks.
-    {"80286 INC AX: 2 clocks, 1 byte", TimedMachine::at_8, {0x40}, 2 * 2},
-    {"80286 MOV AX, imm16: 2 clocks, 3 bytes", TimedMachine::at_8, {0xB8, 0x34, 0x12}, 9},
+    {"80286 INC AX: 2 clocks, 1 byte", &AT_8, {0x40}, 2 * 2},
+    {"80286 MOV AX, imm16: 2 clocks, 3 bytes", &AT_8, {0xB8, 0x34, 0x12}, 9},
 };
 
 class Queue : public testing::TestWithParam<QueueCase> {};
@@ -310,7 +306,7 @@ class Queue : public testing::TestWithParam<QueueCase> {};
 // 64 more of the same instruction cost 64 times its steady-state time.
 TEST_P(Queue, ShortInstructionsRunAtTheBusRateLongOnesAtTheTables) {
   const QueueCase& c = GetParam();
-  TimedMachineFixture f(c.machine);
+  TimedMachineFixture f(*c.machine);
   Regs r = Machine::regs();
   const uint64_t run_64 = f.cycles(repeated(c.instruction, 64) + FILL_QUEUE, r);
   const uint64_t run_128 = f.cycles(repeated(c.instruction, 128) + FILL_QUEUE, r);
@@ -323,14 +319,13 @@ INSTANTIATE_TEST_SUITE_P(ReferenceMachines, Queue, testing::ValuesIn(QUEUE_CASES
 // 121: a bus-bound run of short instructions is that much slower, a run of multiplies (queue
 // full) not at all.
 TEST(Timing, RefreshTakesItsShareOfTheBusOnlyFromFetching) {
-  for (const auto& [machine, share] :
-       {std::pair{TimedMachine::pc_4_77, 5.0 / 72}, std::pair{TimedMachine::at_8, 7.0 / 121}}) {
-    TimedMachineFixture plain(machine);
-    TimedMachineFixture refreshed(machine, true);
+  for (const auto& [machine, share] : {std::pair{&PC_4_77, 5.0 / 72}, std::pair{&AT_8, 7.0 / 121}}) {
+    TimedMachineFixture plain(*machine);
+    TimedMachineFixture refreshed(*machine, true);
     // MOV AX, 1234h: 3 bytes, more than its clocks' worth of fetch on either bus.
     const std::vector<uint8_t> short_run = repeated({0xB8, 0x34, 0x12}, 2000);
     EXPECT_NEAR(1.0 - double(plain.cycles(short_run)) / double(refreshed.cycles(short_run)), share, 0.002)
-        << machine_timing(machine).name;
+        << machine->name;
 
     const std::vector<uint8_t> long_run = repeated(FILL_QUEUE, 100);
     EXPECT_LE(refreshed.cycles(long_run) - plain.cycles(long_run), 7u);  // the start, before the queue is full
@@ -344,7 +339,7 @@ TEST(Timing, ALongRepCostsItsElementsWithRefreshAndInterrupts) {
   const std::vector<uint8_t> rep_stosb = FILL_QUEUE + std::vector<uint8_t>{0xF3, 0xAA} + FILL_QUEUE;
   const std::vector<uint8_t> sti = {0xFB};
   const auto run = [&](bool interrupts, int& taken) {
-    TimedMachineFixture f(TimedMachine::pc_4_77, true);
+    TimedMachineFixture f(PC_4_77, true);
     f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
     f.m.set_vector(8, Machine::HANDLERS, 0);
     uint64_t next = 10000;
@@ -384,8 +379,8 @@ TEST(Timing, ARepeatedStringCostsTheSameInBulkAsElementByElement) {
     std::vector<std::pair<uint64_t, uint64_t>> polls;  // steps and clocks
     uint64_t cycles = 0;
   };
-  const auto run = [&](TimedMachine machine, bool down, bool overlapping) {
-    TimedMachineFixture f(machine, true);
+  const auto run = [&](const ReferenceMachine* machine, bool down, bool overlapping) {
+    TimedMachineFixture f(*machine, true);
     f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
     f.m.set_vector(8, Machine::HANDLERS, 0);
     Run result;
@@ -406,13 +401,13 @@ TEST(Timing, ARepeatedStringCostsTheSameInBulkAsElementByElement) {
     result.cycles = f.cycles(code, r);
     return result;
   };
-  for (const TimedMachine machine : {TimedMachine::pc_4_77, TimedMachine::at_8}) {
+  for (const ReferenceMachine* machine : {&PC_4_77, &AT_8}) {
     for (const bool down : {false, true}) {
       const Run bulk = run(machine, down, false);
       const Run one_by_one = run(machine, down, true);
-      EXPECT_GE(bulk.polls.size(), WORDS / 100u) << machine_timing(machine).name << (down ? " down" : " up");
-      EXPECT_EQ(bulk.polls, one_by_one.polls) << machine_timing(machine).name << (down ? " down" : " up");
-      EXPECT_EQ(bulk.cycles, one_by_one.cycles) << machine_timing(machine).name << (down ? " down" : " up");
+      EXPECT_GE(bulk.polls.size(), WORDS / 100u) << machine->name << (down ? " down" : " up");
+      EXPECT_EQ(bulk.polls, one_by_one.polls) << machine->name << (down ? " down" : " up");
+      EXPECT_EQ(bulk.cycles, one_by_one.cycles) << machine->name << (down ? " down" : " up");
     }
   }
 }
@@ -430,16 +425,15 @@ TEST(Timing, TheColourAdaptersMemoryHoldsStringTransfersUp) {
   };
   for (const Case& c : {Case{"REP STOSW", 0xAB, false, 12, 29}, Case{"REP STOSB", 0xAA, false, 6, 13},
                         Case{"REP MOVSW from it", 0xA5, true, 12, 29}, Case{"REP LODSB", 0xAC, true, 6, 13}}) {
-    for (const auto& [machine, extra] :
-         {std::pair{TimedMachine::pc_4_77, c.pc_extra}, std::pair{TimedMachine::at_8, c.at_extra}}) {
+    for (const auto& [machine, extra] : {std::pair{&PC_4_77, c.pc_extra}, std::pair{&AT_8, c.at_extra}}) {
       const auto run = [&, machine = machine](bool video) {
-        TimedMachineFixture f(machine);
+        TimedMachineFixture f(*machine);
         Regs r = Machine::regs();
         r.cx = ELEMENTS;
         if (video) (c.video_source ? r.ds : r.es) = 0xB800;
         return f.cycles(FILL_QUEUE + std::vector<uint8_t>{0xF3, c.op} + FILL_QUEUE, r);
       };
-      EXPECT_EQ(run(true) - run(false), ELEMENTS * extra) << c.name << " on " << machine_timing(machine).name;
+      EXPECT_EQ(run(true) - run(false), ELEMENTS * extra) << c.name << " on " << machine->name;
     }
   }
 }
@@ -448,7 +442,7 @@ TEST(Timing, TheColourAdaptersMemoryHoldsStringTransfersUp) {
 // periods within it cost the code after it nothing (the bus was free for them).
 TEST(Timing, AnIdleHltAddsItsIdleTimeAndNoRefreshAfterIt) {
   const auto run = [](uint64_t wake_at) {
-    TimedMachineFixture f(TimedMachine::pc_4_77, true);
+    TimedMachineFixture f(PC_4_77, true);
     f.m.load(Machine::HANDLERS, 0, std::vector<uint8_t>{0xCF});  // IRET
     f.m.set_vector(8, Machine::HANDLERS, 0);
     bool woken = false;
@@ -467,11 +461,11 @@ TEST(Timing, AnIdleHltAddsItsIdleTimeAndNoRefreshAfterIt) {
 
 // Runs `code` on the machine with its refresh, the interrupt source asked at every step when
 // `every_step` (which cuts every block short), and returns the registers and the cycles.
-std::pair<Regs, uint64_t> run_on(TimedMachine machine, const std::vector<uint8_t>& code, const Regs& r,
+std::pair<Regs, uint64_t> run_on(const ReferenceMachine* machine, const std::vector<uint8_t>& code, const Regs& r,
                                  bool every_step) {
-  TimedMachineFixture f(machine, true);
+  TimedMachineFixture f(*machine, true);
   if (every_step) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, 1);
-  f.m.cpu.set_timing_table(&f.timing);
+  f.m.cpu.set_timing(&f.timing);
   const Regs out = f.m.run(code, r);
   return {out, f.m.cpu.cycles()};
 }
@@ -487,8 +481,8 @@ TEST(Timing, StraightCodeThatWritesOverItselfRunsAsWritten) {
         std::vector<uint8_t>{0xC6, 0x06, 0x0C, 0x00, written} + repeated({0x90}, 8) + std::vector<uint8_t>{0x40};
     Regs r = Machine::regs();
     r.ds = Machine::CODE;
-    const auto [whole, whole_cycles] = run_on(TimedMachine::pc_4_77, code, r, false);
-    const auto [cut, cut_cycles] = run_on(TimedMachine::pc_4_77, code, r, true);
+    const auto [whole, whole_cycles] = run_on(&PC_4_77, code, r, false);
+    const auto [cut, cut_cycles] = run_on(&PC_4_77, code, r, true);
     EXPECT_EQ(whole.ax, ax) << "written " << int{written};
     EXPECT_EQ(cut.ax, ax) << "written " << int{written};
     EXPECT_EQ(whole_cycles, cut_cycles) << "written " << int{written};
@@ -503,8 +497,8 @@ TEST(Timing, ALoopThatWritesOverItsStartRunsAsWritten) {
   Regs r = Machine::regs();
   r.ds = Machine::CODE;
   r.cx = 3;
-  const auto [whole, whole_cycles] = run_on(TimedMachine::pc_4_77, code, r, false);
-  const auto [cut, cut_cycles] = run_on(TimedMachine::pc_4_77, code, r, true);
+  const auto [whole, whole_cycles] = run_on(&PC_4_77, code, r, false);
+  const auto [cut, cut_cycles] = run_on(&PC_4_77, code, r, true);
   EXPECT_EQ(whole.cx, 2);
   EXPECT_EQ(cut.cx, 2);
   EXPECT_EQ(whole_cycles, cut_cycles);
@@ -517,25 +511,23 @@ TEST(Timing, ALoopThatWritesOverItsStartRunsAsWritten) {
 TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
   struct Case {
     const char* name;
-    TimedMachine machine;
+    const ReferenceMachine* machine;
     std::vector<uint8_t> body;  // looped over with LOOP, CX = 40
   };
   const Case cases[] = {
       // MOV AX, [BP-2]; IMUL WORD [BP-4]; MOV [BP-6], DX; MOV [BP-8], AX
       {"the multiply loop on the PC",
-       TimedMachine::pc_4_77,
+       &PC_4_77,
        {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC, 0x89, 0x56, 0xFA, 0x89, 0x46, 0xF8}},
-      {"the multiply loop on the AT",
-       TimedMachine::at_8,
-       {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC, 0x89, 0x56, 0xFA, 0x89, 0x46, 0xF8}},
+      {"the multiply loop on the AT", &AT_8, {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC, 0x89, 0x56, 0xFA, 0x89, 0x46, 0xF8}},
       // IMUL WORD [BP-4]; MOV [BP-4], AX: the multiplier is the last product
-      {"a multiplier the loop writes", TimedMachine::pc_4_77, {0xF7, 0x6E, 0xFC, 0x89, 0x46, 0xFC}},
+      {"a multiplier the loop writes", &PC_4_77, {0xF7, 0x6E, 0xFC, 0x89, 0x46, 0xFC}},
       // IMUL WORD [BP-4]; INC BP: the multiplier's address moves
-      {"a multiplier's address the loop moves", TimedMachine::pc_4_77, {0xF7, 0x6E, 0xFC, 0x45}},
+      {"a multiplier's address the loop moves", &PC_4_77, {0xF7, 0x6E, 0xFC, 0x45}},
       // MOV AX, [BX]; INC BX: a word at an odd address every other time round
-      {"a word odd every other time on the AT", TimedMachine::at_8, {0x8B, 0x07, 0x43}},
+      {"a word odd every other time on the AT", &AT_8, {0x8B, 0x07, 0x43}},
       // SHL AX, CL; INC CX... with CL counting up under the LOOP's CX
-      {"a shift count the loop changes", TimedMachine::pc_4_77, {0xD3, 0xE0, 0x41, 0x41}},
+      {"a shift count the loop changes", &PC_4_77, {0xD3, 0xE0, 0x41, 0x41}},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> code = c.body;
@@ -556,7 +548,7 @@ TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
 // (DS:[BX]), not the word the prefix named.
 TEST(Timing, AMultiplyAfterAPrefixedInstructionTimesItsOwnOperand) {
   const auto es_nop_then_mul = [](uint16_t es_word) {
-    TimedMachineFixture f(TimedMachine::pc_4_77);
+    TimedMachineFixture f(PC_4_77);
     f.m.load(Machine::DATA, 0x10, std::vector<uint8_t>{0x34, 0x12});
     f.m.load(Machine::EXTRA, 0x10, std::vector<uint8_t>{uint8_t(es_word), uint8_t(es_word >> 8)});
     Regs r = Machine::regs();
@@ -571,7 +563,7 @@ TEST(Timing, AMultiplyAfterAPrefixedInstructionTimesItsOwnOperand) {
 TEST(Timing, The8088sAliasOfRetIsTimedAsRet) {
   // MUL BX; CALL 0009h; MUL BX; JMP 000Ah; at 0009h the return; at 000Ah the routine's RET.
   const auto call_and_return = [](uint8_t ret) {
-    TimedMachineFixture f(TimedMachine::pc_4_77);
+    TimedMachineFixture f(PC_4_77);
     return f.cycles(FILL_QUEUE + std::vector<uint8_t>{0xE8, 0x04, 0x00} + FILL_QUEUE +
                     std::vector<uint8_t>{0xEB, 0x01, ret});
   };
@@ -589,7 +581,7 @@ TEST(Timing, CountsTheStepsTheUntimedInterpreterCounts) {
     for (const bool timed : {false, true}) {
       Machine m(CpuModel::i8088);
       if (poll != 0) m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
-      if (timed) m.cpu.set_timing(TimedMachine::pc_4_77);
+      if (timed) m.cpu.set_timing(&reference_timing(PC_4_77));
       m.run(repeated(code, 3));
       steps[timed] = m.cpu.steps();
     }
@@ -602,11 +594,11 @@ TEST(Timing, OffCountsNothingAndSettingItStartsFromZero) {
   Machine m(CpuModel::i8088);
   m.run({0x90, 0x90});
   EXPECT_EQ(m.cpu.cycles(), 0u);
-  m.cpu.set_timing(TimedMachine::pc_4_77);
+  m.cpu.set_timing(&reference_timing(PC_4_77));
   m.run({0x90, 0x90});
   const uint64_t first = m.cpu.cycles();
   EXPECT_GT(first, 0u);
-  m.cpu.set_timing(TimedMachine::pc_4_77);
+  m.cpu.set_timing(&reference_timing(PC_4_77));
   m.run({0x90, 0x90});
   EXPECT_EQ(m.cpu.cycles(), first);
 }
