@@ -435,7 +435,8 @@ class InterpreterCore {
   [[gnu::always_inline]] inline int64_t refreshed_after_transfer(int64_t end, int64_t run_half, int64_t queue_empty);
   bool conditional_taken(uint8_t opcode, uint16_t cx_before) const;
 
-  // --- straight runs of instructions timed as one (interpreter_timed_blocks.h, .cpp) ---
+  // --- straight runs of instructions timed as one (interpreter_timed_run.h runs them,
+  // interpreter_timed_blocks.h and .cpp make and charge them) ---
   [[gnu::always_inline]] inline bool run_timed_block();
   [[gnu::always_inline]] inline bool run_block_instructions(const TimedBlock& block, const uint8_t* code,
                                                             uint32_t linear);

@@ -2,7 +2,7 @@
 // divide, interrupts and the later processors' additions live in their own files.
 #include <stdexcept>
 
-#include "platform/processor/timing/interpreter_timed_blocks.h"
+#include "platform/processor/timing/interpreter_timed_run.h"
 
 namespace pc {
 

@@ -1,0 +1,95 @@
+// The timed run loop's straight runs (timed_block.h), run: the instructions from here up to the
+// next one that is not plain run untimed, one after another, and are then charged as one step of
+// the queue (interpreter_timed_blocks.h), which is exact.
+//
+// A run stops early where the per-instruction loop would do something between two of its
+// instructions: when the budget of steps runs out (events, and a fault, which asks for them).
+// What ran of it is then charged instruction by instruction, with the refresh where the whole run
+// would have charged it, so the clock does not depend on how the budget falls.
+//
+// The untimed decoder is inlined here, once, so that a run's instructions cost no call each. Only
+// the run loop's file includes this header: that is where the decoder is defined.
+#pragma once
+
+#include "platform/processor/timing/interpreter_timed_blocks.h"
+
+namespace pc {
+
+// Runs the block's instructions from `code` (its first byte, at `linear`) and returns true for the
+// caller to charge them, or false when they are charged already: cut short by the budget, or
+// ended by an instruction whose clocks depend on its operands.
+inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const uint8_t* code, uint32_t linear) {
+  // A block stops at the budget's check after any instruction that did not end where its bytes do
+  // (a fault asks for events), and after one that wrote over its code (queued_write); not after
+  // its ending, which the run loop's check follows.
+  const unsigned count = block.instructions;
+  // Counted down: the operands ending is the instruction left when 1 is.
+  const unsigned operands_left = block.ending == TimedBlock::Ending::operands ? 1 : 0;
+  // Where the budget holds all their steps, and a string instruction's second step each, they are
+  // taken at once, so that the budget runs out only where an instruction asked for events
+  // (set_budget(0)), and the steps of the ones after it are given back.
+  const bool at_once = budget_ > 2 * int64_t{count};
+  const int64_t step = at_once ? 0 : 1;
+  if (at_once) budget_ -= count;
+  uint32_t clocks = 0;
+  uint32_t odd = 0;
+  unsigned left = count;
+  for (;;) {
+    budget_ -= step;
+    if (left == operands_left) [[unlikely]] {
+      seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
+      clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
+    }
+    execute_inline<false>();
+    if (--left == 0) break;
+    if (budget_ <= 0) [[unlikely]]
+      break;
+  }
+  const unsigned ran = count - left;  // the last one that ran, counted from 1
+  if (left != 0 || (budget_ <= 0 && block.ending == TimedBlock::Ending::none)) [[unlikely]] {
+    if (at_once) steps_base_ -= left;
+    charge_block_cut_short(block, code, linear, ran - 1);
+    return false;
+  }
+  if (operands_left == 0) return true;
+  const bool eu_loop =
+      (timed_forms_[(unsigned{code[block.last]} << 8) | code[block.last + 1]].flags & TIMED_EU_LOOP) != 0;
+  charge_operands_ending(block, linear, clocks, odd, eu_loop);
+  return false;
+}
+
+// Runs the block at CS:IP and returns true, or returns false for the caller to run one
+// instruction with its own timing.
+inline bool InterpreterCore::run_timed_block() {
+  // Its bytes are read from CS:IP on without wrapping at the segment's end; while the prefetch
+  // queue holds overwritten bytes (interpreter_prefetch.cpp) they are the queue's copy.
+  if (ip_ > TimedBlock::LAST_IP) [[unlikely]]
+    return false;
+  const uint32_t start = cs_base_ + ip_;
+  TimedBlock& block = timed_blocks_[TimedBlock::slot(start)];
+  // A block is made to end at the stop point, which is seen only between blocks.
+  const TimedBlockGuards& guards = timed_block_guards_[TimedBlock::slot(start)];
+  if (block.linear != start || block.stop != stop_.linear || !block.matches(code_ + ip_)) [[unlikely]] {
+    build_timed_block(block, start);
+  } else if (block.guards != 0 && !guards_hold(block, guards)) [[unlikely]] {
+    build_timed_block(block, start);
+  }
+  if (block.instructions == 0) return false;
+
+  const uint8_t* const code = code_ + ip_;
+  const uint32_t end = start + block.bytes;
+  // A block whose jump went back to its start (a loop) runs again with the same bytes: a write
+  // into them asks for events, as the prefetch window reaches behind the instruction pointer as
+  // far as a block (in_prefetch_window). Each time round it takes the jump's step and refetches
+  // at the start, until the jump goes elsewhere or the budget runs out. One call of the
+  // instructions' run, so that the decoder is inlined once.
+  const bool check_guards = block.guards != 0 && !guards.invariant;
+  for (;;) {
+    if (!run_block_instructions(block, code, start)) return true;
+    charge_block(block, end);
+    if (cs_base_ + ip_ != start || start == stop_.linear || budget_ <= 0) return true;
+    if (check_guards && !guards_hold(block, guards)) return true;
+  }
+}
+
+}  // namespace pc
