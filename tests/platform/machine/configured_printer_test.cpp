@@ -13,7 +13,7 @@
 namespace pc {
 namespace {
 
-TEST(PagePrinter, TheSettingsNameAPdfOrAPngDirectoryAndThePaper) {
+TEST(ConfiguredPrinter, TheSettingsNameAPdfOrAPngDirectoryAndThePaper) {
   PcConfig config;
   EXPECT_EQ(config.paper, PaperKind::letter);
   apply_setting(config, "printer", " pdf: sheets.pdf ");
@@ -52,7 +52,7 @@ TEST(PagePrinter, TheSettingsNameAPdfOrAPngDirectoryAndThePaper) {
 
 // The setting is taken apart once, into the backing, and the printer is made from that alone:
 // the PC's own printer for a document, a host sink for the rest.
-TEST(PagePrinter, EveryFormOfTheSettingIsOneBackingAndItsPrinter) {
+TEST(ConfiguredPrinter, EveryFormOfTheSettingIsOneBackingAndItsPrinter) {
   using Kind = PrinterBacking::Kind;
   const struct {
     const char* value;
