@@ -1,9 +1,16 @@
 #include "platform/devices/character_generator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/devices/cp437.h"
@@ -23,31 +30,84 @@ constexpr uint32_t PSF2_HAS_TABLE = 0x01;
 constexpr uint8_t PSF2_SEPARATOR = 0xFF;
 constexpr uint8_t PSF2_SEQUENCE = 0xFE;
 
-std::vector<uint8_t> read_gzip_or_plain(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error("cannot open the font " + path);
+uint32_t le32_at(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+constexpr uint8_t GZIP_MAGIC[] = {0x1F, 0x8B};
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the font " + path);
   std::vector<uint8_t> bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::min<size_t>(st.st_size, MAX_FONT_BYTES + 1));
   uint8_t chunk[4096];
   for (;;) {
-    const int n = gzread(file, chunk, sizeof chunk);
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      gzclose(file);
+      close(fd);
       throw std::runtime_error("cannot read the font " + path);
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + n);
     if (bytes.size() > MAX_FONT_BYTES) {
-      gzclose(file);
+      close(fd);
       throw std::runtime_error("the font " + path + " is too large to be a console font");
     }
   }
-  gzclose(file);
+  close(fd);
   return bytes;
 }
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+// Each gzip member in turn, into one buffer as large as the last member's trailer says the font
+// is (grown when that is wrong): with all of its output room at once zlib inflates without the
+// window and buffers its file functions make, which cost more than the font when a program starts.
+std::vector<uint8_t> inflate_gzip(const std::vector<uint8_t>& in, const std::string& path) {
+  const auto fail = [&](const std::string& what) { return std::runtime_error(what + " the font " + path); };
+  size_t room = 4096;
+  if (in.size() >= 4) room = std::clamp<size_t>(le32_at(in.data() + in.size() - 4) + 1, room, MAX_FONT_BYTES + 1);
+  std::vector<uint8_t> out(room);
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) throw fail("cannot inflate");
+  z.next_in = const_cast<uint8_t*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  size_t produced = 0;
+  for (;;) {
+    z.next_out = out.data() + produced;
+    z.avail_out = static_cast<uInt>(out.size() - produced);
+    const int status = inflate(&z, Z_FINISH);
+    produced = out.size() - z.avail_out;
+    if (status == Z_STREAM_END) {
+      // Another member may follow, as gzip concatenates them; anything else after one is ignored.
+      if (z.avail_in < 2 || z.next_in[0] != GZIP_MAGIC[0] || z.next_in[1] != GZIP_MAGIC[1]) break;
+      inflateReset(&z);
+      continue;
+    }
+    if (status == Z_BUF_ERROR && z.avail_out == 0 && out.size() <= MAX_FONT_BYTES) {
+      out.resize(std::min(out.size() * 2, MAX_FONT_BYTES + 1));
+      continue;
+    }
+    inflateEnd(&z);
+    if (status == Z_BUF_ERROR && z.avail_out == 0)
+      throw std::runtime_error("the font " + path + " is too large to be a console font");
+    throw fail("cannot read");
+  }
+  inflateEnd(&z);
+  if (produced > MAX_FONT_BYTES) throw std::runtime_error("the font " + path + " is too large to be a console font");
+  out.resize(produced);
+  return out;
 }
+
+// The font's bytes, inflated when the file is gzipped.
+std::vector<uint8_t> read_gzip_or_plain(const std::string& path) {
+  std::vector<uint8_t> bytes = read_file(path);
+  if (bytes.size() < 2 || bytes[0] != GZIP_MAGIC[0] || bytes[1] != GZIP_MAGIC[1]) return bytes;
+  return inflate_gzip(bytes, path);
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le32_at(b.data() + at); }
 
 // Decodes one UTF-8 character at `i`, moving past it; 0xFFFD for a broken one.
 char32_t next_utf8(const std::vector<uint8_t>& b, size_t& i, size_t end) {
@@ -69,6 +129,52 @@ struct Alternate {
   char32_t shown;
 };
 constexpr Alternate ALTERNATES[] = {{0x10, U'\u25B6'}, {0x11, U'\u25C0'}};
+
+// The first glyph the font's Unicode table gives each character the generator may show (code
+// page 437's, and the stand-ins for some of them): the table names a thousand or so characters,
+// each looked up in this sorted list of a few hundred as it is read.
+class FirstGlyphs {
+ public:
+  FirstGlyphs() {
+    for (int code = 0; code < 256; ++code) wanted_[count_++] = {cp437_to_unicode(static_cast<uint8_t>(code)), NONE};
+    wanted_[count_++] = {U' ', NONE};
+    for (const Alternate& a : ALTERNATES) wanted_[count_++] = {a.shown, NONE};
+    std::sort(wanted_.begin(), wanted_.begin() + count_);
+    count_ = static_cast<size_t>(std::unique(wanted_.begin(), wanted_.begin() + count_,
+                                             [](const Entry& a, const Entry& b) { return a.ch == b.ch; }) -
+                                 wanted_.begin());
+  }
+
+  // The table gives `ch` the glyph `glyph`; only its first one counts.
+  void found(char32_t ch, size_t glyph) {
+    Entry* entry = find(ch);
+    if (entry != nullptr && entry->glyph == NONE) entry->glyph = glyph;
+  }
+
+  // The glyph of `ch`, or nothing when the table gives it none.
+  std::optional<size_t> glyph(char32_t ch) {
+    const Entry* entry = find(ch);
+    if (entry == nullptr || entry->glyph == NONE) return std::nullopt;
+    return entry->glyph;
+  }
+
+ private:
+  static constexpr size_t NONE = SIZE_MAX;
+  struct Entry {
+    char32_t ch;
+    size_t glyph;
+    friend bool operator<(const Entry& a, const Entry& b) { return a.ch < b.ch; }
+  };
+
+  Entry* find(char32_t ch) {
+    Entry* const end = wanted_.data() + count_;
+    Entry* const at = std::lower_bound(wanted_.data(), end, Entry{ch, NONE});
+    return at != end && at->ch == ch ? at : nullptr;
+  }
+
+  std::array<Entry, 256 + 1 + std::size(ALTERNATES)> wanted_{};
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -104,8 +210,7 @@ CharacterGenerator load_character_generator(const std::string& path) {
   if (!has_table) throw fail("has no Unicode table");
   table_at = glyphs_at + glyph_count * glyph_bytes;
 
-  // Each character's first glyph in the table.
-  std::map<char32_t, size_t> glyph_of;
+  FirstGlyphs glyph_of;
   size_t i = table_at;
   for (size_t glyph = 0; glyph < glyph_count && i < b.size(); ++glyph) {
     bool in_sequence = false;
@@ -117,7 +222,7 @@ CharacterGenerator load_character_generator(const std::string& path) {
           continue;
         }
         const char32_t ch = next_utf8(b, i, b.size());
-        if (!in_sequence) glyph_of.emplace(ch, glyph);
+        if (!in_sequence) glyph_of.found(ch, glyph);
       }
       ++i;
     } else {
@@ -126,7 +231,7 @@ CharacterGenerator load_character_generator(const std::string& path) {
         i += 2;
         if (u == PSF1_SEPARATOR) break;
         if (u == PSF1_SEQUENCE) in_sequence = true;
-        if (!in_sequence && u != PSF1_SEQUENCE) glyph_of.emplace(u, glyph);
+        if (!in_sequence && u != PSF1_SEQUENCE) glyph_of.found(u, glyph);
       }
     }
   }
@@ -135,17 +240,17 @@ CharacterGenerator load_character_generator(const std::string& path) {
   font.path = path;
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = cp437_to_unicode(static_cast<uint8_t>(code));
-    auto it = glyph_of.find(ch);
-    if (it == glyph_of.end() && ch == 0x00A0) it = glyph_of.find(U' ');
+    std::optional<size_t> glyph = glyph_of.glyph(ch);
+    if (!glyph && ch == 0x00A0) glyph = glyph_of.glyph(U' ');
     for (const Alternate& a : ALTERNATES) {
-      if (it == glyph_of.end() && a.code == code) it = glyph_of.find(a.shown);
+      if (!glyph && a.code == code) glyph = glyph_of.glyph(a.shown);
     }
-    if (it == glyph_of.end()) {
+    if (!glyph) {
       if (ch != U' ') font.missing.push_back(static_cast<uint8_t>(code));
       continue;
     }
     for (int row = 0; row < CharacterGenerator::SIZE; ++row)
-      font.glyphs[code][row] = b[glyphs_at + it->second * glyph_bytes + row];
+      font.glyphs[code][row] = b[glyphs_at + *glyph * glyph_bytes + row];
   }
   return font;
 }
