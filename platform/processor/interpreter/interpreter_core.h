@@ -438,8 +438,8 @@ class InterpreterCore {
   // --- straight runs of instructions timed as one (interpreter_timed_run.h runs them,
   // interpreter_timed_blocks.h and .cpp make and charge them) ---
   [[gnu::always_inline]] inline bool run_timed_block();
-  [[gnu::always_inline]] inline bool run_block_instructions(const TimedBlock& block, const uint8_t* code,
-                                                            uint32_t linear);
+  [[gnu::always_inline]] inline bool run_block_instructions(const TimedBlock& block, const TimedBlockGuards& guards,
+                                                            const uint8_t* code, uint32_t linear);
   [[gnu::always_inline]] inline void charge_block(const TimedBlock& block, uint32_t end);
   void build_timed_block(TimedBlock& block, uint32_t linear);
   bool guards_hold(const TimedBlock& block, const TimedBlockGuards& guards);

@@ -15,21 +15,34 @@
 
 namespace pc {
 
-// Runs the block's instructions from `code` (its first byte, at `linear`) and returns true for the
-// caller to charge them, or false when they are charged already: cut short by the budget, or
-// ended by an instruction whose clocks depend on its operands.
-inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const uint8_t* code, uint32_t linear) {
+// Runs the block's instructions from `code` (its first byte, at `linear`), and again while its jump
+// goes back to its start (a loop), each round but the last charged as it ends; returns true for
+// the caller to charge the last, or false when that is charged already: cut short by the budget,
+// ended by an instruction whose clocks depend on its operands, or a round after which the guards
+// of its operand-dependent instructions no longer hold.
+inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const TimedBlockGuards& guards,
+                                                    const uint8_t* code, uint32_t linear) {
   // A block stops at the budget's check after any instruction that did not end where its bytes do
   // (a fault asks for events), and after one that wrote over its code (queued_write); not after
   // its ending, which the run loop's check follows.
   const unsigned count = block.instructions;
   // Counted down: the operands ending is the instruction left when 1 is.
   const unsigned operands_left = block.ending == TimedBlock::Ending::operands ? 1 : 0;
+  // A loop runs again with the same bytes: a write into them asks for events, as the prefetch
+  // window reaches behind the instruction pointer as far as a block (in_prefetch_window). Not
+  // one at the stop point, which is seen only between blocks.
+  const bool may_loop = block.ending == TimedBlock::Ending::jump && linear != stop_.linear;
+  const bool check_guards = block.guards != 0 && !guards.invariant;
+  // A round's jump back to the start, as charge_block charges it.
+  const int64_t taken_hh = block.taken_hh;
+  const int64_t taken_hq = block.taken_hq;
+  const int64_t transfer_run = block.transfer_run_half;
+  const int64_t refetched = refetched_half_[linear & 1];
   // Where the budget holds all their steps, and a string instruction's second step each, they are
   // taken at once, so that the budget runs out only where an instruction asked for events
   // (set_budget(0)), and the steps of the ones after it are given back.
-  const bool at_once = budget_ > 2 * int64_t{count};
-  const int64_t step = at_once ? 0 : 1;
+  bool at_once = budget_ > 2 * int64_t{count};
+  int64_t step = at_once ? 0 : 1;
   if (at_once) budget_ -= count;
   uint32_t clocks = 0;
   uint32_t odd = 0;
@@ -41,9 +54,25 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
     }
     execute_inline<false>();
-    if (--left == 0) break;
-    if (budget_ <= 0) [[unlikely]]
-      break;
+    if (--left != 0) {
+      if (budget_ <= 0) [[unlikely]]
+        break;
+      continue;
+    }
+    // Round again while the budget holds all of a round's steps: the round's jump is taken and
+    // refetches at the start, as charge_block charges it. Otherwise the caller charges this run,
+    // and the run loop comes back to the block.
+    if (!may_loop || cs_base_ + ip_ != linear || budget_ <= 2 * int64_t{count}) break;
+    if (block.split) charge_first_line(block);
+    const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
+    half_cycles_ = after;
+    queue_empty_half_ = after >= next_refresh_half_ ? refreshed_after_transfer(after, transfer_run, after - refetched)
+                                                    : after - refetched;
+    if (check_guards && !guards_hold(block, guards)) return false;
+    at_once = true;
+    step = 0;
+    budget_ -= count;
+    left = count;
   }
   const unsigned ran = count - left;  // the last one that ran, counted from 1
   if (left != 0 || (budget_ <= 0 && block.ending == TimedBlock::Ending::none)) [[unlikely]] {
@@ -75,21 +104,9 @@ inline bool InterpreterCore::run_timed_block() {
     build_timed_block(block, start);
   }
   if (block.instructions == 0) return false;
-
-  const uint8_t* const code = code_ + ip_;
-  const uint32_t end = start + block.bytes;
-  // A block whose jump went back to its start (a loop) runs again with the same bytes: a write
-  // into them asks for events, as the prefetch window reaches behind the instruction pointer as
-  // far as a block (in_prefetch_window). Each time round it takes the jump's step and refetches
-  // at the start, until the jump goes elsewhere or the budget runs out. One call of the
-  // instructions' run, so that the decoder is inlined once.
-  const bool check_guards = block.guards != 0 && !guards.invariant;
-  for (;;) {
-    if (!run_block_instructions(block, code, start)) return true;
-    charge_block(block, end);
-    if (cs_base_ + ip_ != start || start == stop_.linear || budget_ <= 0) return true;
-    if (check_guards && !guards_hold(block, guards)) return true;
-  }
+  // One call of the instructions' run, so that the decoder is inlined once.
+  if (run_block_instructions(block, guards, code_ + ip_, start)) charge_block(block, start + block.bytes);
+  return true;
 }
 
 }  // namespace pc
