@@ -28,6 +28,10 @@
 // - The colour adapter's memory: a repeated string instruction's transfers there take the
 //   adapter's wait (the machine's figures say how long); other instructions' operands there are
 //   timed as system memory.
+// - The 8088's bus unit runs a fetch cycle it has begun to its end before an operand cycle of the
+//   execution unit (Intel's 8086 family user's manual, ch. 2): a read that falls while the bus
+//   refills the queue waits 0 to 3 clocks of a 4-clock cycle, 1.5 taken
+//   (InterpreterCore::wait_for_fetch_cycle).
 // One figure is in none of those: the 80286's clock of decoding after a control transfer, beyond
 // the fetch of its target's bytes that the manual's "+m" stands for, set against a measured LOOP
 // to itself on a one-wait-state AT (Abrash, "Graphics Programming Black Book", 1997, ch. 11: 12.5
@@ -349,14 +353,17 @@ struct ProcessorTiming {
   // clocks: bytes of the target fetched within it, or (negative) the target's decoding still owed.
   int8_t transfer_fetched_half;
   uint8_t prefix_clocks;  // a segment override, LOCK or REP prefix
+  // A read of the execution unit's waits for the fetch cycle under way while the bus refills the
+  // queue (the 8088's bus unit); the 80286's is not modelled so.
+  bool read_waits_for_fetch;
 };
 
 constexpr ProcessorTiming PROCESSORS[] = {
     // The target's first byte, fetched within the published time.
-    {CpuModel::i8088, false, 1, 4, 2, 8, 2},
+    {CpuModel::i8088, false, 1, 4, 2, 8, 2, true},
     // The target's bytes are fetched after the transfer's published time (the manual's "+m"),
     // and decoding the first takes a clock more.
-    {CpuModel::i80286, true, 2, 2, 0, -2, 0},
+    {CpuModel::i80286, true, 2, 2, 0, -2, 0, false},
 };
 
 const ProcessorTiming& processor_timing(CpuModel model) {
@@ -384,6 +391,8 @@ MachineTiming machine_timing(std::string_view name, CpuModel processor, const Ma
   t.refresh_clocks = figures.refresh_clocks;
   t.transfer_fetched_half = p.transfer_fetched_half;
   t.prefix_clocks = p.prefix_clocks;
+  // The mean of the 0 to cycle - 1 clocks a read waits for a fetch cycle under way, in half clocks.
+  t.fetch_cycle_wait_half = static_cast<uint8_t>(p.read_waits_for_fetch ? cycle - 1 : 0);
   // A word at an odd address on a 16-bit bus takes a second bus cycle.
   t.odd_word_clocks = static_cast<uint8_t>(p.bus_bytes == 2 ? cycle : 0);
   t.bus_transfer_clocks = static_cast<uint8_t>(word_cycles * cycle);

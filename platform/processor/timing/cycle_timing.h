@@ -72,6 +72,9 @@ struct MachineTiming {
   uint8_t video_byte_clocks;
   uint8_t video_word_clocks;
   uint8_t interrupt_clocks;  // entering a hardware interrupt
+  // On the 8088, what a read waits on average, in half clocks, for the fetch cycle under way when
+  // it falls while the bus refills the queue (InterpreterCore::wait_for_fetch_cycle); 0: none.
+  uint8_t fetch_cycle_wait_half;
   std::array<FormTiming, 256> opcodes;
   std::array<FormTiming, 8 * 8> groups;        // the group's number * 8 + the reg field
   std::array<uint8_t, 256> effective_address;  // cycles by ModR/M byte of a memory form

@@ -162,6 +162,7 @@ void InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
   if (form.kind == TimingKind::conditional) flags |= TIMED_AFTER_IF_STAYED;
   if (form.kind == TimingKind::transfer) flags |= TIMED_REFETCH;
   timed.flags = static_cast<uint8_t>(flags);
+  wait_for_fetch_cycle(timed, op, next, length);
   finish_form(timed, op);
   timed_forms_[(unsigned{op} << 8) | next] = timed;
 }
@@ -200,7 +201,84 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   timed.run_half = half(2 * uint64_t{clocks});
   timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
+  if (form.kind != TimingKind::string || rep_ == 0) wait_for_fetch_cycle(timed, op, next, length);
   finish_form(timed, op);
+}
+
+namespace {
+
+// Whether the form reads memory or a port for the execution unit, which waits for the data before
+// it goes on (a write it hands to the bus unit and goes on). Transfers and jumps refetch, and their
+// published times include their reads.
+bool reads_memory(const FormTiming& form, bool has_modrm, uint8_t op, uint8_t next) {
+  if (form.kind == TimingKind::transfer || form.kind == TimingKind::conditional || form.kind == TimingKind::escape)
+    return false;
+  if (has_modrm) {
+    if (next >= 0xC0) return op == 0x8F && form.bus_clocks != 0;  // POP r16 by its ModR/M form
+    switch (op) {
+      case 0x88:  // MOV r/m, reg
+      case 0x89:
+      case 0x8C:  // MOV r/m, sreg
+      case 0xC6:  // MOV r/m, imm
+      case 0xC7: return false;
+      default: return form.mem_bus_clocks != 0;
+    }
+  }
+  switch (op) {
+    case 0x07:  // POP ES, SS, DS and the 8088's POP CS
+    case 0x17:
+    case 0x1F:
+    case 0x0F:
+    case 0x9D:  // POPF
+    case 0xA0:  // MOV acc, [addr]
+    case 0xA1:
+    case 0xA4:  // MOVS, CMPS, LODS, SCAS
+    case 0xA5:
+    case 0xA6:
+    case 0xA7:
+    case 0xAC:
+    case 0xAD:
+    case 0xAE:
+    case 0xAF:
+    case 0xD7:  // XLAT
+    case 0xE4:  // IN
+    case 0xE5:
+    case 0xEC:
+    case 0xED: return true;
+    default: return (op & 0xF8) == 0x58;  // POP reg16
+  }
+}
+
+}  // namespace
+
+// The 8088's bus unit runs a fetch cycle, once begun, to its end, and an operand cycle the
+// execution unit asks for meanwhile waits for it (Intel, "The 8086 Family User's Manual", 1979,
+// ch. 2: the bus interface unit completes an instruction fetch in progress before it starts the
+// operand's read or write; the 8088's four T-states of a bus cycle and the bus unit's choice of a
+// prefetch in the cycle before: "The Complete Bus Logic of the Intel 8088", martypc.blogspot.com,
+// 2024). The published times assume a free
+// bus. An instruction that begins with the queue full sets the bus refilling as it takes its
+// bytes, a 4-clock cycle each, so a read it asks for before they are all replaced waits for the
+// cycle under way; the tables do not say at which clock of the instruction the request falls
+// (after its bytes and its effective address at the earliest, which is where the model looks),
+// so it waits half a cycle less half a clock on average, the mean of 0 to 3 clocks. A write does
+// not hold the execution unit up, and where the instruction waited for its bytes the bus's phase
+// is set by the fetch and not by the instruction, which the model does not follow: no wait there
+// (a loop of DEC BYTE [mem] after a jump measures the published time, Zen of Assembly Language,
+// ch. 4). The wait is added to the clocks after a full queue and taken off the clocks before a
+// start that waited for the bytes, so the queue's step stays linear (timed_block.h).
+void InterpreterCore::wait_for_fetch_cycle(TimedForm& timed, uint8_t op, uint8_t next, unsigned length) const {
+  const MachineTiming& t = *timing_;
+  if (t.fetch_cycle_wait_half == 0) return;
+  const FormTiming& form = form_of(op, next);
+  const bool modrm = t.opcodes[op].has_modrm;
+  if (!reads_memory(form, modrm, op, next)) return;
+  const int request =
+      int(length - 1) * t.next_byte_half + (modrm && next < 0xC0 ? 2 * int{t.effective_address[next]} : 0);
+  const int refill = int(length) * t.half_clocks_per_byte;
+  if (request >= refill) return;
+  timed.run_half = static_cast<int16_t>(timed.run_half + t.fetch_cycle_wait_half);
+  timed.wait_half = static_cast<int16_t>(timed.wait_half - t.fetch_cycle_wait_half);
 }
 
 // What follows from a form's cycles and length: a conditional jump not taken saves the difference

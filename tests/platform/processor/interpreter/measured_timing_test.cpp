@@ -67,14 +67,15 @@ const MeasuredSequence SEQUENCES[] = {
     {"PUSH AX (listing 12-5)", "Zen ch. 12: 3142 us for 1000", &PC_4_77, {0x50},
      MeasuredSequence::repeated, pc_clocks(3.142)},
     // Zen of Assembly Language, chapter 10.
-    // The model misses these three: their memory read waits for the bus cycle of a prefetch in
-    // progress, which it does not have (its transfers start when their instruction wants them).
+    // The reads of MOV AL,[SI] and LODSB wait for the fetch cycle under way as the bus refills
+    // the queue; with INC SI after it the bus is the bound, where the model (its bus a steady
+    // stream of fetch) is fast: the README's table.
     {"MOV AL, [SI]; INC SI (listing 10-1)", "Zen ch. 10: 3.77 ms for 1000", &PC_4_77, {0x8A, 0x04, 0x46},
      MeasuredSequence::repeated, pc_clocks(3.77), 0, 0, 0.05},
     {"LODSB (listing 10-2)", "Zen ch. 10: 2.83 ms for 1000", &PC_4_77, {0xAC}, MeasuredSequence::repeated,
-     pc_clocks(2.83), 0, 0, 0.12},
+     pc_clocks(2.83)},
     {"MOV AL, [SI] (listing 10-3)", "Zen ch. 10: 3.11 ms for 1000", &PC_4_77, {0x8A, 0x04},
-     MeasuredSequence::repeated, pc_clocks(3.11), 0, 0, 0.13},
+     MeasuredSequence::repeated, pc_clocks(3.11)},
     {"MOV [DI], AX; INC DI; INC DI; LOOP (listing 10-7)", "Zen ch. 10: 10.06 ms for 1000 words", &PC_4_77,
      {0x89, 0x05, 0x47, 0x47, 0xE2, 0xFA}, MeasuredSequence::counted, pc_clocks(10.06)},
     {"REP STOSW (listing 10-8)", "Zen ch. 10: 3.03 ms for 1000 words", &PC_4_77, {0xF3, 0xAB},

@@ -19,10 +19,12 @@ std::vector<uint8_t> repeated(const std::vector<uint8_t>& code, int times) {
   return all;
 }
 
-// The machine's table with the refresh taken out, so that a form's own cycles show alone.
+// The machine's table with the refresh and the 8088's wait for a fetch under way taken out, so
+// that a form's own cycles show alone.
 MachineTiming without_refresh(const ReferenceMachine& machine) {
   MachineTiming t = reference_timing(machine);
   t.refresh_period_clocks = 0;
+  t.fetch_cycle_wait_half = 0;
   return t;
 }
 
@@ -265,6 +267,40 @@ TEST(Timing, AHardwareInterruptEntersAsIntDoes) {
 TEST(Timing, TheQueuesSizeShowsAfterALongInstruction) {
   TimedMachineFixture f(PC_4_77);
   EXPECT_EQ(f.cycles(FILL_QUEUE + repeated({0x40}, 6) + FILL_QUEUE) - f.cycles(FILL_QUEUE + FILL_QUEUE), 15u);
+}
+
+// On the 8088 a read asked for while the bus refills the queue with the bytes its instruction
+// took waits for the fetch cycle under way, 1.5 clocks; a read asked for once they are replaced
+// (after a long effective address) and a write do not, nor anything on the 80286. Each form twice
+// after a full queue, which each leaves full again.
+TEST(Timing, AReadDuringTheRefillWaitsForTheFetchUnderWay) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+    uint32_t pc_clocks, at_clocks;  // the published clocks of the two
+    uint32_t pc_wait;               // what the two reads wait on the 8088
+  };
+  const Case cases[] = {
+      {"MOV AL, [BX]: 2 bytes refilled in 8 clocks, the read asked for at 6", {0x8A, 0x07}, 13, 6, 3},
+      {"LODSB: 1 byte refilled in 4 clocks", {0xAC}, 12, 6, 3},
+      {"ADD AX, [BX+DI+4]: 3 bytes in 12 clocks, the read at 14", {0x03, 0x41, 0x04}, 25, 9, 0},
+      {"MOV [BX], AL: a write", {0x88, 0x07}, 14, 4, 0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [machine, expected] :
+         {std::pair{&PC_4_77, 2 * c.pc_clocks + c.pc_wait}, std::pair{&AT_8, 2 * c.at_clocks}}) {
+      MachineTiming timing = reference_timing(*machine);
+      timing.refresh_period_clocks = 0;
+      Machine m(machine->processor);
+      const auto cycles = [&](const std::vector<uint8_t>& code) {
+        m.cpu.set_timing(&timing);
+        m.run(code, Machine::regs());
+        return m.cpu.cycles();
+      };
+      EXPECT_EQ(cycles(FILL_QUEUE + c.code + c.code + FILL_QUEUE) - cycles(FILL_QUEUE + FILL_QUEUE), expected)
+          << c.name << " on " << timing.name;
+    }
+  }
 }
 
 // A jump to an odd address: the AT's bus fetches the word that holds the target's first byte, so
