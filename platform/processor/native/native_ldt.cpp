@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -105,16 +106,29 @@ std::optional<std::string> ldt_refusal() {
   throw std::system_error(error, std::generic_category(), "modify_ldt of a 16-bit data segment");
 }
 
+namespace {
+
+template <typename T>
+T* zeroed_table(size_t entries) {
+  void* table = std::calloc(entries, sizeof(T));
+  if (table == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(table);
+}
+
+}  // namespace
+
 SegmentTable::SegmentTable(uint32_t memory_base)
-    : memory_base_(memory_base), pair_of_segment_(0x10000, NO_PAIR), segment_of_pair_(PAIR_COUNT, -1) {}
+    : memory_base_(memory_base),
+      pair_of_segment_(zeroed_table<uint16_t>(0x10000)),
+      segment_of_pair_(zeroed_table<uint32_t>(PAIR_COUNT)) {}
 
 SegmentTable::~SegmentTable() {
   for (uint16_t pair : pairs_) release_pair(pair);
 }
 
 uint16_t SegmentTable::selector(uint16_t segment, SegmentKind kind) {
-  uint16_t pair = pair_of_segment_[segment];
-  if (pair == NO_PAIR) {
+  uint16_t pair = static_cast<uint16_t>(pair_of_segment_[segment] - 1);
+  if (pair_of_segment_[segment] == 0) {
     pair = acquire_pair();
     const uint32_t base = memory_base_ + segment * 16u;
     if (write_descriptor(segment_descriptor(2u * pair, base, SegmentKind::data)) != 0 ||
@@ -124,17 +138,17 @@ uint16_t SegmentTable::selector(uint16_t segment, SegmentKind kind) {
       throw std::system_error(error, std::generic_category(), "modify_ldt");
     }
     pairs_.push_back(pair);
-    pair_of_segment_[segment] = pair;
-    segment_of_pair_[pair] = segment;
+    pair_of_segment_[segment] = static_cast<uint16_t>(pair + 1);
+    segment_of_pair_[pair] = segment + 1u;
   }
   return selector_of_entry(2u * pair + (kind == SegmentKind::code ? 1 : 0));
 }
 
 std::optional<uint16_t> SegmentTable::segment_of(uint16_t selector) const {
   if (!is_ldt_selector(selector)) return std::nullopt;
-  const int32_t segment = segment_of_pair_[selector >> 4];
-  if (segment < 0) return std::nullopt;
-  return static_cast<uint16_t>(segment);
+  const uint32_t segment = segment_of_pair_[selector >> 4];
+  if (segment == 0) return std::nullopt;
+  return static_cast<uint16_t>(segment - 1);
 }
 
 }  // namespace pc::native

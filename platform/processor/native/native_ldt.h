@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,12 +39,19 @@ class SegmentTable {
   bool is_code(uint16_t selector) const { return segment_of(selector) && ((selector >> 3) & 1) == 1; }
 
  private:
-  static constexpr uint16_t NO_PAIR = 0xFFFF;
+  // Tables of zeros from calloc, whose large blocks are fresh pages that the kernel clears only
+  // when first touched: a PC uses a handful of the 65536 segments, and an engine is made as a
+  // program starts (twice, with the one that finds whether the host runs 16-bit code).
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  template <typename T>
+  using Zeroed = std::unique_ptr<T[], Free>;
 
   uint32_t memory_base_;
-  std::vector<uint16_t> pair_of_segment_;  // 65536 entries
-  std::vector<int32_t> segment_of_pair_;   // one per pair of the LDT, -1 when not ours
-  std::vector<uint16_t> pairs_;            // the pairs this table owns, freed on destruction
+  Zeroed<uint16_t> pair_of_segment_;  // 65536 entries: the segment's pair + 1, 0 for none yet
+  Zeroed<uint32_t> segment_of_pair_;  // one per pair of the LDT: its segment + 1, 0 when not ours
+  std::vector<uint16_t> pairs_;       // the pairs this table owns, freed on destruction
 };
 
 }  // namespace pc::native
