@@ -28,8 +28,8 @@ void put_colours(Rgb top, Rgb bottom, TerminalWriter& out) {
 }  // namespace
 
 bool TerminalGraphics::same_picture(const Frame& frame) const {
-  return frame.mode == shown_.mode && frame.colour_burst == shown_.colour_burst && frame.palette == shown_.palette &&
-         frame.pixels == shown_.pixels;
+  return shown_ && frame.mode == shown_->mode && frame.colour_burst == shown_->colour_burst &&
+         frame.palette == shown_->palette && frame.pixels == shown_->pixels;
 }
 
 void TerminalGraphics::update_png(const Frame& frame, Clock::time_point now, bool at_end) {
@@ -92,7 +92,11 @@ void TerminalGraphics::draw(const Frame& frame, TerminalSize size, bool sixel, T
   } else {
     draw_blocks(frame, size, out);
   }
-  shown_ = frame;
+  if (shown_) {
+    *shown_ = frame;
+  } else {
+    shown_ = std::make_unique<Frame>(frame);
+  }
   shown_size_ = size;
   shown_sixel_ = sixel;
   valid_ = true;

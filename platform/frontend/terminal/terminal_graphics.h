@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/devices/video_frame.h"
@@ -42,7 +43,7 @@ class TerminalGraphics {
   bool png_stale_ = true;
   Clock::time_point png_written_{};
 
-  Frame shown_;
+  std::unique_ptr<Frame> shown_;  // made by the first graphics frame: most runs show none
   TerminalSize shown_size_;
   bool shown_sixel_ = false;
   bool valid_ = false;
