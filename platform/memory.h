@@ -5,6 +5,7 @@
 // into its parent's memory for real).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -42,8 +43,21 @@ class Memory {
 
   uint8_t read8(uint32_t a) const { return base_[a]; }
   void write8(uint32_t a, uint8_t v) { base_[a] = v; }
-  uint16_t read16(uint32_t a) const { return static_cast<uint16_t>(base_[a] | (base_[a + 1] << 8)); }
+  // Words are little-endian, as on the 8086. On a little-endian host a word is one load or store
+  // (the byte-by-byte form compiles to two of each and the shifts).
+  uint16_t read16(uint32_t a) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      uint16_t v;
+      std::memcpy(&v, base_ + a, sizeof v);
+      return v;
+    }
+    return static_cast<uint16_t>(base_[a] | (base_[a + 1] << 8));
+  }
   void write16(uint32_t a, uint16_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(base_ + a, &v, sizeof v);
+      return;
+    }
     base_[a] = static_cast<uint8_t>(v);
     base_[a + 1] = static_cast<uint8_t>(v >> 8);
   }
