@@ -98,12 +98,7 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
 
 void Pc::terminate(uint8_t status) { throw ProgramExit{status}; }
 
-void Pc::interrupt(uint8_t vector, Regs& regs) {
-  const FarPtr handler = memory().read_far(4u * vector);
-  if (handler == FarPtr{BIOS_SEGMENT, static_cast<uint16_t>(4 * vector)}) {
-    service_interrupt(vector, regs);
-    return;
-  }
+void Pc::call_installed(FarPtr handler, Regs& regs) {
   for (const ProgramHandler& h : program_handlers_) {
     if (h.address == handler) {
       // A copy: the handler may end the program, which forgets its handlers.
@@ -135,14 +130,6 @@ void Pc::call_vector(FarPtr handler, Regs& regs) {
 
 void Pc::service_interrupt(uint8_t vector, Regs& regs) {
   if (const ServiceHandler service = service_for(vector)) service(*this, regs);
-}
-
-Regs Pc::program_regs() const {
-  Regs r;
-  r.cs = dos_.current_psp;
-  r.ds = r.es = r.ss = data_segment_;
-  r.sp = sp_;
-  return r;
 }
 
 CodeSegment Pc::load_code(std::span<const uint8_t> blob) {

@@ -27,6 +27,7 @@
 #include "platform/processor/engine.h"
 #include "platform/processor/regs.h"
 #include "platform/results/results_channel.h"
+#include "platform/service_table.h"
 #include "platform/storage/drive_file_system.h"
 #include "platform/storage/hard_disk.h"
 
@@ -141,12 +142,24 @@ class Pc : public InterruptSink {
   [[noreturn]] void terminate(uint8_t status);
 
   // INT n issued by the program's own code. The registers' segment values are real-mode segments.
-  void interrupt(uint8_t vector, Regs& regs);
+  // Inline: a vector at its stub reaches the PC's service in the caller's own frame, since every
+  // frame between a program's loop and a host system call costs a return after the call.
+  void interrupt(uint8_t vector, Regs& regs) {
+    const FarPtr handler = memory().read_far(4u * vector);
+    if (handler != FarPtr{BIOS_SEGMENT, static_cast<uint16_t>(4 * vector)}) return call_installed(handler, regs);
+    if (const ServiceHandler service = service_for(vector)) service(*this, regs);
+  }
   void service_interrupt(uint8_t vector, Regs& regs) override;
 
   // Registers as a program's C++ code starts a service call: DS, ES and SS the data segment,
   // CS the program segment, SP the current stack pointer, everything else 0.
-  Regs program_regs() const;
+  Regs program_regs() const {
+    Regs r;
+    r.cs = dos_.current_psp;
+    r.ds = r.es = r.ss = data_segment_;
+    r.sp = sp_;
+    return r;
+  }
   uint16_t psp_segment() const { return dos_.current_psp; }
   uint16_t data_segment() const { return data_segment_; }
   uint16_t stack_pointer() const { return sp_; }
@@ -171,6 +184,8 @@ class Pc : public InterruptSink {
 
  private:
   void power_on();
+  // An interrupt through a vector that no longer points at the PC's own stub.
+  void call_installed(FarPtr handler, Regs& regs);
   void call_vector(FarPtr handler, Regs& regs);
 
   // The devices go in the order they were declared in Machine and leave in the reverse one: the

@@ -30,14 +30,13 @@ constexpr Service SERVICES[] = {
     {0x67, "expanded-memory manager", ems_services},               // dos/ems_manager.cpp
 };
 
-constexpr std::array<ServiceHandler, 256> BY_VECTOR = [] {
+}  // namespace
+
+// Built while compiling: no code runs to fill it before the first interrupt.
+constinit const std::array<ServiceHandler, 256> SERVICE_OF_VECTOR = [] {
   std::array<ServiceHandler, 256> table{};
   for (const Service& s : SERVICES) table[s.vector] = s.handler;
   return table;
 }();
-
-}  // namespace
-
-ServiceHandler service_for(uint8_t vector) { return BY_VECTOR[vector]; }
 
 }  // namespace pc

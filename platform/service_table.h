@@ -3,6 +3,7 @@
 // bios/ or dos/ and one row in service_table.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -20,8 +21,11 @@ struct Service {
   ServiceHandler handler;
 };
 
-// The service of `vector`; null for a vector the PC does not serve (its stub's IRET returns at
-// once, as an empty BIOS vector does).
-ServiceHandler service_for(uint8_t vector);
+// The service of each vector; null for a vector the PC does not serve (its stub's IRET returns
+// at once, as an empty BIOS vector does). A table rather than a function, so that every INT n
+// reaches its service with one load.
+extern const std::array<ServiceHandler, 256> SERVICE_OF_VECTOR;
+
+inline ServiceHandler service_for(uint8_t vector) { return SERVICE_OF_VECTOR[vector]; }
 
 }  // namespace pc

@@ -1,44 +1,68 @@
 // INT 21h: the DOS function dispatcher.
+#include <array>
+
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_exec.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc.h"
 
 namespace pc {
 
-void dos_service(Pc& pc, Regs& r) {
-  const uint8_t function = r.ah();
-  if (function >= 0x01 && function <= 0x0C) return dos_console_services(pc, r);
-  if (function >= 0x2A && function <= 0x2D) return dos_clock_services(pc, r);
-  if (function >= 0x3C && function <= 0x46) return dos_handle_services(pc, r);
-  if (function >= 0x48 && function <= 0x4A) return dos_memory_services(pc, r);
-  switch (function) {
-    case 0x0E:  // select disk
-    case 0x19:  // current disk
-    case 0x29:  // parse file name
-    case 0x32:  // drive parameter block
-    case 0x36:  // free disk space
-    case 0x3B:  // change current directory
-    case 0x47:  // get current directory
-      return dos_drive_services(pc, r);
-    case 0x00:  // terminate program
-      pc.terminate(0);
-    case 0x25:  // set interrupt vector
-    case 0x35:  // get interrupt vector
-    case 0x4C:  // terminate with return code
-    case 0x4D:  // get return code of child
-    case 0x62:  // get PSP address
-      return dos_process_services(pc, r);
-    case 0x4B:  // load and execute program
-      return dos_exec(pc, r);
-    case 0x30:  // get DOS version: 3.30
-      r.ax = 0x1E03;
-      r.bx = 0;
-      r.cx = 0;
-      return;
-    default: return dos_unserved_function(r);
-  }
+namespace {
+
+using DosFunction = void (*)(Pc&, Regs&);
+
+void unserved(Pc&, Regs& r) { dos_unserved_function(r); }
+
+[[noreturn]] void terminate_program(Pc& pc, Regs&) { pc.terminate(0); }
+
+void dos_version(Pc&, Regs& r) {  // 3.30
+  r.ax = 0x1E03;
+  r.bx = 0;
+  r.cx = 0;
 }
+
+constexpr void fill(std::array<DosFunction, 256>& table, uint8_t first, uint8_t last, DosFunction f) {
+  for (unsigned function = first; function <= last; ++function) table[function] = f;
+}
+
+// The service of each function number (AH), built while compiling: a call reaches its service
+// with one load, whatever its number.
+constexpr std::array<DosFunction, 256> FUNCTIONS = [] {
+  std::array<DosFunction, 256> t{};
+  t.fill(unserved);
+  t[0x00] = terminate_program;                // terminate program
+  fill(t, 0x01, 0x0C, dos_console_services);  // console: dos_console.cpp
+  t[0x0E] = dos_drive_services;               // select disk: dos_drives.cpp
+  t[0x19] = dos_drive_services;               // current disk
+  t[0x25] = dos_process_services;             // set interrupt vector: dos_process.cpp
+  t[0x29] = dos_drive_services;               // parse file name
+  fill(t, 0x2A, 0x2D, dos_clock_services);    // date and time: dos_clock.cpp
+  t[0x30] = dos_version;                      // get DOS version
+  t[0x32] = dos_drive_services;               // drive parameter block
+  t[0x35] = dos_process_services;             // get interrupt vector
+  t[0x36] = dos_drive_services;               // free disk space
+  t[0x3B] = dos_drive_services;               // change current directory
+  t[0x3C] = dos_create_handle;                // create: dos_handles.cpp
+  t[0x3D] = dos_open_handle;                  // open
+  t[0x3E] = dos_close_handle;                 // close
+  t[0x3F] = dos_read_handle;                  // read
+  t[0x40] = dos_write_handle;                 // write
+  t[0x41] = dos_delete_file;                  // delete: dos_files.cpp
+  t[0x42] = dos_seek_handle;                  // move the file pointer: dos_handles.cpp
+  t[0x47] = dos_drive_services;               // get current directory
+  fill(t, 0x48, 0x4A, dos_memory_services);   // memory blocks: dos_memory_services.cpp
+  t[0x4B] = dos_exec;                         // load and execute program: dos_exec.cpp
+  t[0x4C] = dos_process_services;             // terminate with return code
+  t[0x4D] = dos_process_services;             // get return code of child
+  t[0x62] = dos_process_services;             // get PSP address
+  return t;
+}();
+
+}  // namespace
+
+void dos_service(Pc& pc, Regs& r) { FUNCTIONS[r.ah()](pc, r); }
 
 // The DOS 1 functions (00h-2Eh) answer in AL alone, and FFh is how they report a failure (an FCB
 // not found, an invalid drive); their callers never look at the carry flag. From 2Fh on a function

@@ -38,6 +38,15 @@ std::optional<uint8_t> keep_open(Pc& pc, const ResolvedPath& path, std::unique_p
   return static_cast<uint8_t>(DosState::FIRST_FILE_NUMBER + (slot - files.begin()));
 }
 
+// The look at the keyboard for a typed Ctrl-C, out of line: the count before it is all that most
+// file calls carry.
+[[gnu::noinline]] void look_for_typed_break(Pc& pc) {
+  const std::optional<Key> key = pc.keyboard().peek();
+  if (!key || key->ch != BREAK_KEY.ch) return;
+  pc.keyboard().pop();
+  dos_break(pc);
+}
+
 bool failed(Regs& r, const DosStatus& status) {
   if (status.ok()) return false;
   dos_fail(r, status.error);
@@ -45,6 +54,10 @@ bool failed(Regs& r, const DosStatus& status) {
 }
 
 }  // namespace
+
+void dos_check_typed_break(Pc& pc) {
+  if (++pc.dos().file_calls % BREAK_CHECK_CALLS == 0) look_for_typed_break(pc);
+}
 
 std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r) {
   dos_check_typed_break(pc);
@@ -106,12 +119,7 @@ void dos_delete_file(Pc& pc, Regs& r) {
   if (!failed(r, status)) dos_ok(r);
 }
 
-OpenFile* dos_open_file_of(Pc& pc, uint8_t number) {
-  std::vector<OpenFile>& files = pc.dos().files;
-  if (number < DosState::FIRST_FILE_NUMBER) return nullptr;
-  const size_t index = number - DosState::FIRST_FILE_NUMBER;
-  return index < files.size() && files[index].file ? &files[index] : nullptr;
-}
+OpenFile* dos_open_file_of(Pc& pc, uint8_t number) { return pc.dos().open_file(number); }
 
 void dos_close_file(Pc& pc, uint8_t number, Regs& r) {
   dos_check_typed_break(pc);
@@ -164,22 +172,15 @@ void dos_close_program_files(Pc& pc, uint16_t psp) {
   Memory& m = pc.memory();
   const uint32_t p = Memory::linear(psp, 0);
   const uint16_t count = m.read16(p + 0x32);
-  const uint32_t table = m.read_far(p + 0x34).linear();
+  const FarPtr table = m.read_far(p + 0x34);
   for (uint16_t h = 0; h < count; ++h) {
-    OpenFile* open = dos_open_file_of(pc, m.read8(table + h));
+    uint8_t* entry = m.at(FarPtr{table.segment, static_cast<uint16_t>(table.offset + h)});  // wraps as DOS's index does
+    OpenFile* open = dos_open_file_of(pc, *entry);
     if (!open) continue;
     open->file->close();  // committed; the program is gone, so nobody hears of an error
     open->file.reset();
-    m.write8(table + h, 0xFF);
+    *entry = 0xFF;
   }
-}
-
-void dos_check_typed_break(Pc& pc) {
-  if (++pc.dos().file_calls % BREAK_CHECK_CALLS != 0) return;
-  const std::optional<Key> key = pc.keyboard().peek();
-  if (!key || key->ch != BREAK_KEY.ch) return;
-  pc.keyboard().pop();
-  dos_break(pc);
 }
 
 }  // namespace pc

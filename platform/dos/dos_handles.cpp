@@ -3,8 +3,8 @@
 // A handle is an index into the program's handle table (PSP:34h points to it, PSP:32h holds its
 // size); each entry holds the number of what the handle stands for, FFh when it is closed. The
 // standard handles 0 to 4 start with the numbers 0 to 4: input, output and error (the console),
-// auxiliary and printer. Opening a device by name gives a new handle with that device's number.
-// Files are not served yet: opening any other name answers "file not found".
+// auxiliary and printer. Opening a device by name gives a new handle with that device's number;
+// any other name is a file of a drive (dos_files.cpp), whose number is its system file table entry.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -51,19 +51,20 @@ constexpr DeviceName DEVICE_NAMES[] = {
     {"CON", 1}, {"AUX", 3}, {"COM1", 3}, {"PRN", 4}, {"LPT1", 4}, {"NUL", 5}, {"EMMXXXX0", 6},
 };
 
-uint32_t handle_entry(Pc& pc, uint16_t handle) {
+// The handle table's entry for `handle`: null past the table's size (PSP:32h). The table is where
+// PSP:34h points, and the entry's offset wraps within that segment, as DOS indexes it.
+uint8_t* handle_entry(Pc& pc, uint16_t handle) {
   const Memory& m = pc.memory();
   const uint32_t psp = Memory::linear(pc.psp_segment(), 0);
-  return m.read_far(psp + PSP_HANDLE_TABLE).linear() + handle;
+  if (handle >= m.read16(psp + PSP_HANDLE_COUNT)) return nullptr;
+  const FarPtr table = m.read_far(psp + PSP_HANDLE_TABLE);
+  return m.at(FarPtr{table.segment, static_cast<uint16_t>(table.offset + handle)});
 }
 
-uint16_t handle_count(Pc& pc) { return pc.memory().read16(Memory::linear(pc.psp_segment(), PSP_HANDLE_COUNT)); }
-
 std::optional<Device> device_of_handle(Pc& pc, uint16_t handle) {
-  if (handle >= handle_count(pc)) return std::nullopt;
-  const uint8_t number = pc.memory().read8(handle_entry(pc, handle));
-  if (number >= std::size(DEVICE_OF_NUMBER)) return std::nullopt;
-  return DEVICE_OF_NUMBER[number];
+  const uint8_t* entry = handle_entry(pc, handle);
+  if (!entry || *entry >= std::size(DEVICE_OF_NUMBER)) return std::nullopt;
+  return DEVICE_OF_NUMBER[*entry];
 }
 
 // The device a path names: its last part, without extension, in upper case.
@@ -82,23 +83,25 @@ std::optional<uint8_t> device_named(Pc& pc, std::string_view path) {
 
 // The handle table's number for `handle`; none for a handle the program does not have open.
 std::optional<uint8_t> number_of_handle(Pc& pc, uint16_t handle) {
-  if (handle >= handle_count(pc)) return std::nullopt;
-  const uint8_t number = pc.memory().read8(handle_entry(pc, handle));
-  if (number == CLOSED) return std::nullopt;
-  return number;
+  const uint8_t* entry = handle_entry(pc, handle);
+  if (!entry || *entry == CLOSED) return std::nullopt;
+  return *entry;
 }
 
+// The open file behind `handle`: one look at the handle table, one at the system file table.
 OpenFile* file_of_handle(Pc& pc, uint16_t handle) {
-  const std::optional<uint8_t> number = number_of_handle(pc, handle);
-  return number ? dos_open_file_of(pc, *number) : nullptr;
+  const uint8_t* entry = handle_entry(pc, handle);
+  return entry ? pc.dos().open_file(*entry) : nullptr;
 }
 
 // Puts `number` into the program's first free handle: AX the handle. A file that finds no free
 // handle is closed again.
 void give_handle(Pc& pc, Regs& r, uint8_t number) {
-  for (uint16_t handle = 0; handle < handle_count(pc); ++handle) {
-    if (pc.memory().read8(handle_entry(pc, handle)) != CLOSED) continue;
-    pc.memory().write8(handle_entry(pc, handle), number);
+  for (uint16_t handle = 0;; ++handle) {
+    uint8_t* entry = handle_entry(pc, handle);
+    if (!entry) break;
+    if (*entry != CLOSED) continue;
+    *entry = number;
     dos_ok(r);
     r.ax = handle;
     return;
@@ -110,40 +113,30 @@ void give_handle(Pc& pc, Regs& r, uint8_t number) {
   dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);
 }
 
-void create_handle(Pc& pc, Regs& r) {
-  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
-  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
-  if (const std::optional<uint8_t> file = dos_create_file(pc, r)) give_handle(pc, r, *file);
-}
-
-void open_handle(Pc& pc, Regs& r) {
-  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
-  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
-  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
-  if (const std::optional<uint8_t> file = dos_open_file(pc, r)) give_handle(pc, r, *file);
-}
-
-void close_handle(Pc& pc, Regs& r) {
-  const std::optional<uint8_t> number = number_of_handle(pc, r.bx);
-  if (!number) return dos_fail(r, dos_error::INVALID_HANDLE);
-  if (dos_open_file_of(pc, *number)) {
-    pc.memory().write8(handle_entry(pc, r.bx), CLOSED);
-    return dos_close_file(pc, *number, r);
-  }
-  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
-  if (r.bx >= STANDARD_HANDLES) pc.memory().write8(handle_entry(pc, r.bx), CLOSED);  // the standard devices stay open
+// Reading the console by handle is DOS's cooked line input: the line and its CR LF.
+void read_console(Pc& pc, Regs& r) {
+  StackFrame frame(pc, 130);
+  Regs line = pc.program_regs();
+  pc.memory().write8(frame.linear(), 128);
+  pc.memory().write8(frame.linear() + 1, 0);
+  line.ds = frame.address().segment;
+  line.dx = frame.address().offset;
+  dos_buffered_input(pc, line);
+  dos_console_write(pc, '\n');
+  const uint8_t typed = pc.memory().read8(frame.linear() + 1);
+  std::string text;
+  for (uint8_t i = 0; i < typed; ++i) text += static_cast<char>(pc.memory().read8(frame.linear() + 2 + i));
+  text += "\r\n";
+  const uint16_t n = static_cast<uint16_t>(std::min<size_t>(text.size(), r.cx));
+  for (uint16_t i = 0; i < n; ++i)
+    pc.memory().write8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i)), static_cast<uint8_t>(text[i]));
   dos_ok(r);
+  r.ax = n;
 }
 
-void seek_handle(Pc& pc, Regs& r) {
-  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_seek_file(pc, *file, r);
-  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
-  dos_ok(r);  // a device has no position: it stays at 0
-  r.ax = r.dx = 0;
-}
-
-void write_handle(Pc& pc, Regs& r) {
-  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_write_file(pc, *file, r);
+// The device side of a write by handle, or "invalid handle". Kept out of dos_write_handle so that
+// a file's write does not set up what a device's needs (its copy of the bytes, a console line).
+[[gnu::noinline]] void write_device(Pc& pc, Regs& r) {
   const std::optional<Device> device = device_of_handle(pc, r.bx);
   if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   std::string data(r.cx, '\0');
@@ -169,29 +162,8 @@ void write_handle(Pc& pc, Regs& r) {
   r.ax = r.cx;
 }
 
-// Reading the console by handle is DOS's cooked line input: the line and its CR LF.
-void read_console(Pc& pc, Regs& r) {
-  StackFrame frame(pc, 130);
-  Regs line = pc.program_regs();
-  pc.memory().write8(frame.linear(), 128);
-  pc.memory().write8(frame.linear() + 1, 0);
-  line.ds = frame.address().segment;
-  line.dx = frame.address().offset;
-  dos_buffered_input(pc, line);
-  dos_console_write(pc, '\n');
-  const uint8_t typed = pc.memory().read8(frame.linear() + 1);
-  std::string text;
-  for (uint8_t i = 0; i < typed; ++i) text += static_cast<char>(pc.memory().read8(frame.linear() + 2 + i));
-  text += "\r\n";
-  const uint16_t n = static_cast<uint16_t>(std::min<size_t>(text.size(), r.cx));
-  for (uint16_t i = 0; i < n; ++i)
-    pc.memory().write8(Memory::linear(r.ds, static_cast<uint16_t>(r.dx + i)), static_cast<uint8_t>(text[i]));
-  dos_ok(r);
-  r.ax = n;
-}
-
-void read_handle(Pc& pc, Regs& r) {
-  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_read_file(pc, *file, r);
+// The device side of a read by handle, or "invalid handle"; apart for the same reason.
+[[gnu::noinline]] void read_device(Pc& pc, Regs& r) {
   const std::optional<Device> device = device_of_handle(pc, r.bx);
   if (!device) return dos_fail(r, dos_error::INVALID_HANDLE);
   switch (*device) {
@@ -208,25 +180,46 @@ void read_handle(Pc& pc, Regs& r) {
 
 }  // namespace
 
-void dos_handle_services(Pc& pc, Regs& r) {
-  switch (r.ah()) {
-    case 0x3C:  // create or truncate the file DS:DX with attributes CX: AX = handle
-      return create_handle(pc, r);
-    case 0x3D:  // open a file or device DS:DX with access mode AL: AX = handle
-      return open_handle(pc, r);
-    case 0x3E:  // close handle BX
-      return close_handle(pc, r);
-    case 0x3F:  // read CX bytes from handle BX to DS:DX: AX = bytes read
-      return read_handle(pc, r);
-    case 0x40:  // write CX bytes from DS:DX to handle BX: AX = bytes written
-      return write_handle(pc, r);
-    case 0x41:  // delete the file DS:DX
-      return dos_delete_file(pc, r);
-    case 0x42:  // move handle BX's pointer by CX:DX from origin AL: DX:AX = the new position
-      return seek_handle(pc, r);
-    default:  // 43h-46h
-      return dos_unserved_function(r);
+void dos_create_handle(Pc& pc, Regs& r) {
+  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
+  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
+  if (const std::optional<uint8_t> file = dos_create_file(pc, r)) give_handle(pc, r, *file);
+}
+
+void dos_open_handle(Pc& pc, Regs& r) {
+  if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
+  const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
+  if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
+  if (const std::optional<uint8_t> file = dos_open_file(pc, r)) give_handle(pc, r, *file);
+}
+
+void dos_close_handle(Pc& pc, Regs& r) {
+  const std::optional<uint8_t> number = number_of_handle(pc, r.bx);
+  if (!number) return dos_fail(r, dos_error::INVALID_HANDLE);
+  if (dos_open_file_of(pc, *number)) {
+    *handle_entry(pc, r.bx) = CLOSED;
+    return dos_close_file(pc, *number, r);
   }
+  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
+  if (r.bx >= STANDARD_HANDLES) *handle_entry(pc, r.bx) = CLOSED;  // the standard devices stay open
+  dos_ok(r);
+}
+
+void dos_seek_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_seek_file(pc, *file, r);
+  if (!device_of_handle(pc, r.bx)) return dos_fail(r, dos_error::INVALID_HANDLE);
+  dos_ok(r);  // a device has no position: it stays at 0
+  r.ax = r.dx = 0;
+}
+
+void dos_write_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_write_file(pc, *file, r);
+  write_device(pc, r);
+}
+
+void dos_read_handle(Pc& pc, Regs& r) {
+  if (OpenFile* file = file_of_handle(pc, r.bx)) return dos_read_file(pc, *file, r);
+  read_device(pc, r);
 }
 
 }  // namespace pc

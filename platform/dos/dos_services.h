@@ -36,7 +36,13 @@ void dos_buffered_input(Pc& pc, Regs& r);    // function 0Ah (dos_line_input.cpp
 void dos_clock_services(Pc& pc, Regs& r);    // functions 2Ah-2Dh (dos_clock.cpp)
 void dos_memory_services(Pc& pc, Regs& r);   // functions 48h-4Ah (dos_memory_services.cpp)
 void dos_process_services(Pc& pc, Regs& r);  // functions 25h, 35h, 4Ch, 4Dh, 62h (dos_process.cpp)
-void dos_handle_services(Pc& pc, Regs& r);   // functions 3Ch-46h (dos_handles.cpp, dos_files.cpp)
+// Handles (dos_handles.cpp; the files behind them in dos_files.cpp).
+void dos_create_handle(Pc& pc, Regs& r);  // 3Ch: create or truncate DS:DX with attributes CX: AX = handle
+void dos_open_handle(Pc& pc, Regs& r);    // 3Dh: open a file or device DS:DX with access mode AL: AX = handle
+void dos_close_handle(Pc& pc, Regs& r);   // 3Eh: close handle BX
+void dos_read_handle(Pc& pc, Regs& r);    // 3Fh: read CX bytes from handle BX to DS:DX: AX = bytes read
+void dos_write_handle(Pc& pc, Regs& r);   // 40h: write CX bytes from DS:DX to handle BX: AX = bytes written
+void dos_seek_handle(Pc& pc, Regs& r);    // 42h: move handle BX's pointer by CX:DX from origin AL: DX:AX
 
 // Sets the carry flag and AX to the error code, or clears it.
 inline void dos_fail(Regs& r, uint16_t error) {

@@ -39,6 +39,13 @@ struct DosState {
   // OUTPUT_LINE_MAX characters): the label a measurement's line begins with, which no screen holds.
   static constexpr size_t OUTPUT_LINE_MAX = 160;
   std::string output_line;
+
+  // The open file of a handle table's number; null for a device's number, a closed file or a
+  // number past the table. Inline: every read and write of a handle looks here first.
+  OpenFile* open_file(uint8_t number) {
+    const size_t index = size_t{number} - FIRST_FILE_NUMBER;  // a device's number wraps past the end
+    return index < files.size() && files[index].file ? &files[index] : nullptr;
+  }
 };
 
 }  // namespace pc

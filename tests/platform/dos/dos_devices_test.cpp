@@ -107,5 +107,38 @@ TEST(DosDevices, TheHandleTableHoldsTwentyHandles) {
       {"TEST"});
 }
 
+// A program may move its handle table (PSP:34h) and give its size (PSP:32h). DOS adds the handle
+// to the table's offset, so an entry past the end of the table's segment wraps to its start, and
+// no handle reaches past the PC's memory.
+TEST(DosDevices, AMovedHandleTableIsIndexedWithinItsSegment) {
+  VirtualPc vpc;
+  vpc.run(
+      [](Pc& pc, const Arguments&) {
+        Memory& m = pc.memory();
+        const uint32_t psp = Memory::linear(pc.psp_segment(), 0);
+        const FarPtr table{pc.data_segment(), 0xFFFE};
+        for (uint16_t h = 0; h < 8; ++h) m.write8(Memory::linear(table.segment, table.offset + h), 0xFF);
+        m.write8(Memory::linear(table.segment, 0x0001), 4);  // handle 3: the printer
+        m.write_far(psp + 0x34, table);
+        m.write16(psp + 0x32, 8);
+        EXPECT_EQ(write(pc, 3, "wrapped").ax, 7);
+        EXPECT_EQ(open(pc, "NUL").ax, 0);  // the first free entry, at the table's start
+        EXPECT_EQ(m.read8(Memory::linear(table.segment, 0xFFFE)), 5);
+
+        // The last handle of the largest table at the top of memory: its entry is FFFF:FFEE.
+        m.write_far(psp + 0x34, FarPtr{0xFFFF, 0xFFF0});
+        m.write16(psp + 0x32, 0xFFFF);
+        m.write8(Memory::linear(0xFFFF, 0xFFEE), 4);
+        EXPECT_EQ(write(pc, 0xFFFE, "top").ax, 3);
+        m.write8(Memory::linear(0xFFFF, 0xFFEE), 0xFF);
+        const Regs closed = dos(pc, 0x3E, 0, 0xFFFE);
+        EXPECT_TRUE(closed.carry());
+        EXPECT_EQ(closed.ax, 6);  // invalid handle
+        return 0;
+      },
+      {"TEST"});
+  EXPECT_EQ(vpc.printer().text(), "wrappedtop");
+}
+
 }  // namespace
 }  // namespace pc
