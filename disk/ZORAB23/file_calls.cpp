@@ -10,7 +10,8 @@ namespace zorab23 {
 
 namespace {
 
-pc::Regs call(pc::Pc& pc, pc::Regs r) {
+// The registers are changed in place: DOS answers in the very registers the call was made with.
+pc::Regs& call(pc::Pc& pc, pc::Regs& r) {
   pc.interrupt(0x21, r);
   return r;
 }
@@ -28,15 +29,6 @@ int name_call(pc::Pc& pc, uint8_t ah, uint8_t al, pc::FarPtr name) {
   r.set_al(al);
   r.ds = name.segment;
   r.dx = name.offset;
-  return result(call(pc, r));
-}
-
-int transfer(pc::Pc& pc, uint8_t ah, int handle, pc::FarPtr buffer, uint16_t bytes) {
-  pc::Regs r = regs(pc, ah);
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = bytes;
-  r.ds = buffer.segment;
-  r.dx = buffer.offset;
   return result(call(pc, r));
 }
 
@@ -58,14 +50,6 @@ int dos_close(pc::Pc& pc, int handle) {
   return result(call(pc, r));
 }
 
-int dos_read(pc::Pc& pc, int handle, pc::FarPtr buffer, uint16_t bytes) {
-  return transfer(pc, 0x3F, handle, buffer, bytes);
-}
-
-int dos_write(pc::Pc& pc, int handle, pc::FarPtr buffer, uint16_t bytes) {
-  return transfer(pc, 0x40, handle, buffer, bytes);
-}
-
 int dos_delete(pc::Pc& pc, pc::FarPtr name) { return name_call(pc, 0x41, 0, name); }
 
 int dos_seek_from_start(pc::Pc& pc, int handle, uint32_t position) {
@@ -80,7 +64,7 @@ int dos_seek_from_start(pc::Pc& pc, int handle, uint32_t position) {
 int32_t free_bytes(pc::Pc& pc, uint8_t letter) {
   pc::Regs r = regs(pc, 0x36);
   r.set_dl(static_cast<uint8_t>(letter - 0x40));
-  r = call(pc, r);
+  call(pc, r);
   if (r.ax == 0xFFFF) return -1;
   const uint16_t bytes_per_cluster = static_cast<uint16_t>(r.ax * r.cx);  // kept to 16 bits
   // Held at the largest signed figure: a drive with more than 2 GB free is not "full".

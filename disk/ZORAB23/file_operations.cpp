@@ -20,8 +20,10 @@ bool opens(pc::Pc& pc, const FileTest& test, uint8_t mode) {
 bool moved_in_full(int moved, const FileTest& test) { return moved == test.record_size; }
 
 // Opens the file in `mode` (its stopwatch already running), moves every record in order with
-// `transfer`, each at the table's position first when `random`, and closes it.
-uint16_t timed_transfers(pc::Pc& pc, const FileTest& test, uint8_t mode, Transfer transfer, bool random) {
+// `transfer`, each at the table's position first when `random`, and closes it. The transfer is a
+// template argument, so that each record's call is made from this loop itself.
+template <Transfer transfer>
+uint16_t timed_transfers(pc::Pc& pc, const FileTest& test, uint8_t mode, bool random) {
   const int handle = dos_open(pc, test.scratch_name, mode);
   if (handle < 0) return FAILED;
   for (uint16_t k = 0; k < test.record_count; ++k) {
@@ -35,10 +37,11 @@ uint16_t timed_transfers(pc::Pc& pc, const FileTest& test, uint8_t mode, Transfe
   return kw::stopwatch_stop(pc);
 }
 
-uint16_t timed_operation(pc::Pc& pc, const FileTest& test, uint8_t mode, Transfer transfer, bool random) {
+template <Transfer transfer>
+uint16_t timed_operation(pc::Pc& pc, const FileTest& test, uint8_t mode, bool random) {
   if (!opens(pc, test, mode)) return FAILED;
   kw::stopwatch_start(pc);
-  return timed_transfers(pc, test, mode, transfer, random);
+  return timed_transfers<transfer>(pc, test, mode, random);
 }
 
 }  // namespace
@@ -58,12 +61,12 @@ uint16_t seq_create(pc::Pc& pc, const FileTest& test) {
   return kw::stopwatch_stop(pc);
 }
 
-uint16_t seq_write(pc::Pc& pc, const FileTest& test) { return timed_operation(pc, test, OPEN_WRITE, dos_write, false); }
+uint16_t seq_write(pc::Pc& pc, const FileTest& test) { return timed_operation<dos_write>(pc, test, OPEN_WRITE, false); }
 
-uint16_t seq_read(pc::Pc& pc, const FileTest& test) { return timed_operation(pc, test, OPEN_READ, dos_read, false); }
+uint16_t seq_read(pc::Pc& pc, const FileTest& test) { return timed_operation<dos_read>(pc, test, OPEN_READ, false); }
 
-uint16_t rand_write(pc::Pc& pc, const FileTest& test) { return timed_operation(pc, test, OPEN_WRITE, dos_write, true); }
+uint16_t rand_write(pc::Pc& pc, const FileTest& test) { return timed_operation<dos_write>(pc, test, OPEN_WRITE, true); }
 
-uint16_t rand_read(pc::Pc& pc, const FileTest& test) { return timed_operation(pc, test, OPEN_READ, dos_read, true); }
+uint16_t rand_read(pc::Pc& pc, const FileTest& test) { return timed_operation<dos_read>(pc, test, OPEN_READ, true); }
 
 }  // namespace zorab23
