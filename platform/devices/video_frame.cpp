@@ -96,6 +96,7 @@ uint32_t row_offset(int y) { return (y & 1) * ODD_ROWS_OFFSET + static_cast<uint
 
 void decode_graphics(const VideoState& state, std::span<const uint8_t> vram, Frame& frame) {
   frame.cursor_visible = false;
+  uint8_t* const pixels = frame.pixels.data();
   const uint8_t select = state.colour_select;
   if (state.mode == 6) {
     // 640x200, one bit a pixel: ink in the colour select register's colour, paper black.
@@ -104,7 +105,7 @@ void decode_graphics(const VideoState& state, std::span<const uint8_t> vram, Fra
     for (int y = 0; y < Frame::HEIGHT; ++y) {
       for (int x = 0; x < Frame::WIDTH; ++x) {
         const bool on = (read8(vram, row_offset(y) + x / 8) >> (7 - x % 8)) & 1;
-        frame.pixels[y * Frame::WIDTH + x] = on ? ink : 0;
+        pixels[y * Frame::WIDTH + x] = on ? ink : 0;
       }
     }
     return;
@@ -124,8 +125,8 @@ void decode_graphics(const VideoState& state, std::span<const uint8_t> vram, Fra
   for (int y = 0; y < Frame::HEIGHT; ++y) {
     for (int x = 0; x < Frame::WIDTH / 2; ++x) {
       const uint8_t bits = (read8(vram, row_offset(y) + x / 4) >> (6 - 2 * (x % 4))) & 3;
-      frame.pixels[y * Frame::WIDTH + 2 * x] = colours[bits];
-      frame.pixels[y * Frame::WIDTH + 2 * x + 1] = colours[bits];
+      pixels[y * Frame::WIDTH + 2 * x] = colours[bits];
+      pixels[y * Frame::WIDTH + 2 * x + 1] = colours[bits];
     }
   }
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/devices/frame_pixels.h"
+
 namespace pc {
 
 enum class AdapterType { colour, monochrome };
@@ -56,13 +58,14 @@ struct Frame {
   // The RGB each colour number shows as on this display.
   std::array<Rgb, 16> palette{};
   // Graphics modes: the colour number of each pixel, row by row.
-  std::array<uint8_t, WIDTH * HEIGHT> pixels{};
+  FramePixels pixels;
 
   FrameCell at(int row, int col) const { return cells[row * MAX_COLUMNS + col]; }
   FrameCell& at(int row, int col) { return cells[row * MAX_COLUMNS + col]; }
   Rgb rgb(uint8_t colour) const { return palette[colour & 0x0F]; }
   friend bool operator==(const Frame&, const Frame&) = default;
 };
+static_assert(FramePixels::COUNT == Frame::WIDTH * Frame::HEIGHT);
 
 // What the adapter's registers and the BIOS data area say about the picture, for decode_frame.
 struct VideoState {
