@@ -425,6 +425,7 @@ class InterpreterCore {
   void charge_string_so_far();
   void pass_idle_time(uint64_t half);
   void skip_refresh_periods();
+  [[gnu::always_inline]] inline int64_t word_end_wait(uint32_t end) const;
   [[gnu::always_inline]] inline void charge(int64_t needed_half, int64_t wait_half, int64_t run_half, int64_t bus_half);
   bool ends_line() const;
   [[gnu::always_inline]] inline void charge_transfer(int64_t needed_half, int64_t wait_half, int64_t run_half,
@@ -516,10 +517,13 @@ class InterpreterCore {
   uint64_t untimed_escapes_ = 0;
   int64_t queue_half_ = 0;  // the queue's bytes in half clocks of fetch
   int64_t refresh_period_half_ = 0;
-  int64_t refresh_half_ = 0;                    // the bus time one refresh takes
-  std::unique_ptr<TimedForm[]> timed_forms_;    // by opcode * 256 + the next byte
-  std::array<int64_t, 2> refetched_half_{};     // fetch work after a control transfer, by the target's low bit
-  std::unique_ptr<TimedBlock[]> timed_blocks_;  // TimedBlock::SLOTS, by the slot of their first byte
+  int64_t refresh_half_ = 0;                  // the bus time one refresh takes
+  std::unique_ptr<TimedForm[]> timed_forms_;  // by opcode * 256 + the next byte
+  std::array<int64_t, 2> refetched_half_{};   // fetch work after a control transfer, by the target's low bit
+  // On a 16-bit bus, the fetch of the byte that comes in one word with an instruction's last byte
+  // at an even address (word_end_wait); 0 on the 8088's bus of bytes.
+  int64_t word_fetch_half_ = 0;
+  std::unique_ptr<TimedBlock[]> timed_blocks_;              // TimedBlock::SLOTS, by the slot of their first byte
   std::unique_ptr<TimedBlockGuards[]> timed_block_guards_;  // the guards of the block in each slot
   // Of the running string instruction: CX as it began, its form, REP's clocks before the elements
   // and what odd addresses add to each element, so that the elements of a long REP are charged

@@ -23,7 +23,8 @@
 //   address mode, zero wait states; a base plus index plus displacement address costs 1 more).
 // - The 80286's bus (the 80286 hardware reference manual): a bus cycle of 2 clocks with no wait
 //   states moves a word; a word at an odd address takes two bus cycles, one for each byte, and code is fetched as words
-//   at even addresses, so the first fetch at an odd jump target brings one byte. The published clocks assume aligned
+//   at even addresses, so the first fetch at an odd jump target brings one byte and an instruction whose last byte
+//   is at an even address has it with the next word. The published clocks assume aligned
 //   words and leave instruction alignment out; the interpreter adds both on a 16-bit bus (`odd_word_clocks`).
 // - The colour adapter's memory: a repeated string instruction's transfers there take the
 //   adapter's wait (the machine's figures say how long); other instructions' operands there are
@@ -32,10 +33,12 @@
 //   execution unit (Intel's 8086 family user's manual, ch. 2): a read that falls while the bus
 //   refills the queue waits 0 to 3 clocks of a 4-clock cycle, 1.5 taken
 //   (InterpreterCore::wait_for_fetch_cycle).
-// One figure is in none of those: the 80286's clock of decoding after a control transfer, beyond
-// the fetch of its target's bytes that the manual's "+m" stands for, set against a measured LOOP
-// to itself on a one-wait-state AT (Abrash, "Graphics Programming Black Book", 1997, ch. 11: 12.5
-// cycles a loop).
+// - The 80286 after a control transfer (Intel's 80286 data sheet, the instruction set summary's
+//   clock count assumptions): a transfer's clocks "include all time required to fetch, decode, and
+//   prepare the next instruction for execution", its "+m" being one clock for each byte of code of
+//   the next instruction, what a bus cycle of 2 clocks with no wait states fetches. The table holds
+//   the clocks without m; the model fetches the target's bytes after them at the machine's bus
+//   rate, in whole words (InterpreterCore::word_end_wait), and charges no decoding beyond.
 //
 // The multiply and divide ranges of the 8088 are spread over the operand's bits: a multiply adds
 // a share of its range for every 1 bit of the multiplier, a divide for every 1 bit of the
@@ -350,7 +353,7 @@ struct ProcessorTiming {
   // many half clocks later at the earliest, or (0) only once it has all of them.
   uint8_t next_byte_half;
   // Fetch work the queue holds when a control transfer's published time is over, in half
-  // clocks: bytes of the target fetched within it, or (negative) the target's decoding still owed.
+  // clocks: bytes of the target fetched within it.
   int8_t transfer_fetched_half;
   uint8_t prefix_clocks;  // a segment override, LOCK or REP prefix
   // A read of the execution unit's waits for the fetch cycle under way while the bus refills the
@@ -361,9 +364,9 @@ struct ProcessorTiming {
 constexpr ProcessorTiming PROCESSORS[] = {
     // The target's first byte, fetched within the published time.
     {CpuModel::i8088, false, 1, 4, 2, 8, 2, true},
-    // The target's bytes are fetched after the transfer's published time (the manual's "+m"),
-    // and decoding the first takes a clock more.
-    {CpuModel::i80286, true, 2, 2, 0, -2, 0, false},
+    // The target's bytes are fetched after the transfer's published time, which includes their
+    // decoding: the manual's "+m" is their fetch.
+    {CpuModel::i80286, true, 2, 2, 0, 0, 0, false},
 };
 
 const ProcessorTiming& processor_timing(CpuModel model) {

@@ -59,7 +59,7 @@ struct MachineTiming {
   uint16_t refresh_period_clocks;
   uint8_t refresh_clocks;
   // Fetch work the queue holds when a control transfer's published time is over, in half
-  // clocks: bytes of the target fetched within it, or (negative) the target's decoding still owed.
+  // clocks: bytes of the target fetched within it.
   int8_t transfer_fetched_half;
   uint8_t prefix_clocks;  // a segment override, LOCK or REP prefix
   // A word operand at an odd address takes two bus cycles on a 16-bit bus: this many more clocks

@@ -360,8 +360,8 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     if (made == nullptr) break;
     const TimedForm& form = *made;
     if (bytes + form.length > TimedBlock::MAX_BYTES) break;
-    const QueueStep step =
-        QueueStep::instruction(form.needed_half, form.wait_half, form.run_half, form.bus_half, queue_half_);
+    const int64_t wait = form.wait_half + word_end_wait(linear + bytes + form.length);
+    const QueueStep step = QueueStep::instruction(form.needed_half, wait, form.run_half, form.bus_half, queue_half_);
     if (form.flags == 0) {
       ++block.plain;
       through = through.then(step);
@@ -390,7 +390,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
         guards_read |= reads;
         if ((reads & WRITES_MEMORY) != 0) read[reads_known++] = MemoryOperand::of(at + 1, form_of(at[0], at[1]).word);
         ++block.plain;
-        through = through.then(QueueStep::instruction(form.needed_half, form.wait_half, form.run_half + 2 * clocks,
+        through = through.then(QueueStep::instruction(form.needed_half, wait, form.run_half + 2 * clocks,
                                                       form.bus_half + 2 * odd, queue_half_));
         note_writes(at);
         bytes += form.length;
@@ -406,7 +406,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     if ((form.flags & ~TIMED_EU_LOOP) == TIMED_BEFORE) {
       block.ending = TimedBlock::Ending::operands;
       block.operands_needed_half = form.needed_half;
-      block.operands_wait_half = form.wait_half;
+      block.operands_wait_half = static_cast<int16_t>(wait);
       block.operands_run_half = form.run_half;
       block.operands_bus_half = form.bus_half;
       bytes += form.length;
@@ -427,7 +427,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       block.taken_hq = StoredQueueStep::stored(taken.hq);
       bytes += form.length;
       if (conditional) {
-        through = through.then(QueueStep::instruction(form.needed_half, form.wait_half, form.stayed_run_half,
+        through = through.then(QueueStep::instruction(form.needed_half, wait, form.stayed_run_half,
                                                       std::min(form.bus_half, form.stayed_run_half), queue_half_));
       } else {
         // A transfer to the next instruction refetches there all the same. A segment starts at a
@@ -510,11 +510,12 @@ void InterpreterCore::charge_block_cut_short(const TimedBlock& block, const uint
       bus_half += 2 * int64_t{guards->odd[guard]};
       ++guard;
     }
+    const int64_t wait = form.wait_half + word_end_wait(linear + at);
     if (i == ran && cs_base_ + ip_ != linear + at) {
-      charge_transfer(form.needed_half, form.wait_half, run_half, bus_half);
+      charge_transfer(form.needed_half, wait, run_half, bus_half);
       return;
     }
-    advance(form.needed_half, form.wait_half, run_half, bus_half);
+    advance(form.needed_half, wait, run_half, bus_half);
     const bool line_end = !TimedBlock::same_line(linear + began, linear + at);
     if ((line_end || (form.flags & TIMED_EU_LOOP) != 0) && half_cycles_ >= next_refresh_half_) refresh();
   }

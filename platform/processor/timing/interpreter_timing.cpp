@@ -29,6 +29,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   // Untimed: no queue or refresh to charge, no forms or blocks, and the prefetch window of the
   // processor's own queue.
   queue_half_ = 0;
+  word_fetch_half_ = 0;
   refresh_period_half_ = 0;
   refresh_half_ = 0;
   next_refresh_half_ = INT64_MAX;
@@ -47,6 +48,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
     refetched_half_[0] = timing->transfer_fetched_half;
     refetched_half_[1] =
         timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
+    word_fetch_half_ = timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0;
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
     unfilled.flags = TIMED_BEFORE | TIMED_UNFILLED;
@@ -97,10 +99,12 @@ void InterpreterCore::charge_timed_slow(TimedForm form, bool moved) {
   const unsigned after = moved ? TIMED_AFTER : TIMED_AFTER | TIMED_AFTER_IF_STAYED;
   // A conditional jump here has stayed: its opcode is the byte before its displacement.
   if ((form.flags & after) != 0) refetch = after_timed(form, code_[static_cast<uint16_t>(ip_ - 2)], moved);
+  // A REP's elements have been charged, its bytes with them (charge_string_so_far).
+  const int64_t wait = form.wait_half + (form.needed_half != 0 ? word_end_wait(insn_ip_ + form.length) : 0);
   if (refetch) {
-    charge_transfer(form.needed_half, form.wait_half, form.run_half, form.bus_half);
+    charge_transfer(form.needed_half, wait, form.run_half, form.bus_half);
   } else {
-    charge(form.needed_half, form.wait_half, form.run_half, form.bus_half);
+    charge(form.needed_half, wait, form.run_half, form.bus_half);
   }
 }
 
@@ -192,7 +196,7 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
     timed_string_begun_ = false;
     timed_string_refresh_owed_ = 0;
     timed_string_fetch_half_ = timed.needed_half;
-    timed_string_wait_half_ = timed.wait_half;
+    timed_string_wait_half_ = static_cast<int16_t>(timed.wait_half + word_end_wait(insn_ip_ + length));
     if (rep_ == 0) {
       clocks += odd_element;
       bus += odd_element;

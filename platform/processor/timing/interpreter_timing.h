@@ -60,7 +60,7 @@ inline const InterpreterCore::TimedForm* InterpreterCore::timed_form(uint8_t op,
 inline void InterpreterCore::charge_timed(const TimedForm* form) {
   const uint32_t ran = static_cast<uint16_t>(ip_ - insn_ip_);
   if (ran == form->fast_length) [[likely]] {
-    advance(form->needed_half, form->wait_half, form->run_half, form->bus_half);
+    advance(form->needed_half, form->wait_half + word_end_wait(ip_), form->run_half, form->bus_half);
     // A plain instruction charges the refresh where a block of them would: at a line's end; so
     // does one with a word that may be odd, which a block may hold.
     if (half_cycles_ >= next_refresh_half_ && ((form->flags & ~TIMED_BEFORE) != 0 || ends_line())) [[unlikely]]
@@ -71,17 +71,25 @@ inline void InterpreterCore::charge_timed(const TimedForm* form) {
   const unsigned flags = form->flags;
   if ((flags & TIMED_AFTER) == 0) {
     if (moved || (flags & TIMED_REFETCH) != 0) {
-      charge_transfer(form->needed_half, form->wait_half, form->run_half, form->bus_half);
+      charge_transfer(form->needed_half, form->wait_half + word_end_wait(insn_ip_ + form->length), form->run_half,
+                      form->bus_half);
       return;
     }
     if (code_[static_cast<uint16_t>(ip_ - 1)] != 0) {
-      charge(form->needed_half, form->wait_half, form->stayed_run_half,
+      charge(form->needed_half, form->wait_half + word_end_wait(ip_), form->stayed_run_half,
              std::min(form->bus_half, form->stayed_run_half));
       return;
     }
   }
   charge_timed_slow(*form, moved);
 }
+
+// A 16-bit bus fetches code as words at even addresses, so an instruction whose last byte is at an
+// even address (it ends at `end`, odd) has its bytes only once the word that also holds the next
+// instruction's first is in: it waits for that byte's fetch too. The 80286's queue is filled a word
+// a bus cycle (Intel, 80286 hardware reference manual: code is prefetched in words at even
+// addresses), where the model's bus otherwise fetches as a steady stream of bytes.
+inline int64_t InterpreterCore::word_end_wait(uint32_t end) const { return int64_t(end & 1) * word_fetch_half_; }
 
 // Whether the instruction that has run is the last to begin in its line of code.
 inline bool InterpreterCore::ends_line() const { return !TimedBlock::same_line(cs_base_ + insn_ip_, cs_base_ + ip_); }

@@ -172,9 +172,9 @@ TEST(Timing, MultiplyIsDataDependentOnlyOnThe8088) {
 // the wait for the target's bytes, which the jump threw out of the queue. On the 8088 the jump's
 // time includes the fetch of the multiply's first byte, and the multiply takes its second a clock
 // after it: 4 clocks later it waits 3 (18 - 6 + 3). The 80286 fetches both bytes in one bus cycle
-// of 3 clocks after the jump's time and decodes them in 1 more (8 - 4 + 4).
+// of 3 clocks after the jump's time, which includes their decoding (8 - 4 + 3).
 TEST(Timing, ATakenJumpRefetches) {
-  for (const auto& [machine, longer] : {std::pair{&PC_4_77, 15u}, std::pair{&AT_8, 8u}}) {
+  for (const auto& [machine, longer] : {std::pair{&PC_4_77, 15u}, std::pair{&AT_8, 7u}}) {
     TimedMachineFixture f(*machine);
     // JCXZ to the next instruction, taken with CX = 0 (the multiplies leave CX alone).
     Regs taken = Machine::regs();
@@ -304,13 +304,15 @@ TEST(Timing, AReadDuringTheRefillWaitsForTheFetchUnderWay) {
 }
 
 // A jump to an odd address: the AT's bus fetches the word that holds the target's first byte, so
-// its first bus cycle brings one byte of the instruction, not two; the 8088's bus fetches bytes.
-TEST(Timing, AnOddJumpTargetCostsTheATOneByteOfFetch) {
+// its first bus cycle brings one byte of the instruction, not two, and the second comes with the
+// next word: each of the two jumps and the multiply waits a whole bus cycle of 3 clocks more than
+// at even targets, where one word brings both bytes. The 8088's bus fetches bytes.
+TEST(Timing, AnOddJumpTargetCostsTheATABusCycle) {
   const std::vector<uint8_t> even_targets = FILL_QUEUE + std::vector<uint8_t>{0xEB, 0x00, 0xEB, 0x00} + FILL_QUEUE;
   // JMP $+3 over a NOP to offset 5, JMP $+4 over two NOPs to offset 9.
   const std::vector<uint8_t> odd_targets =
       FILL_QUEUE + std::vector<uint8_t>{0xEB, 0x01, 0x90, 0xEB, 0x02, 0x90, 0x90} + FILL_QUEUE;
-  for (const auto& [machine, extra] : {std::pair{&PC_4_77, 0}, std::pair{&AT_8, 3}}) {
+  for (const auto& [machine, extra] : {std::pair{&PC_4_77, 0}, std::pair{&AT_8, 6}}) {
     TimedMachineFixture f(*machine);
     EXPECT_EQ(int64_t(f.cycles(odd_targets)) - int64_t(f.cycles(even_targets)), extra) << machine->name;
   }
