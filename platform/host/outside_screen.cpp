@@ -1,12 +1,12 @@
 #include "platform/host/outside_screen.h"
 
-#include <vterm.h>
-
 #include <array>
 #include <climits>
 #include <utility>
 
 #include "platform/devices/cp437.h"
+#include "platform/helper_library.h"
+#include "platform/host/vterm_functions.h"
 
 namespace pc {
 
@@ -58,16 +58,17 @@ uint8_t nearest_pc_colour(const VTermColor& colour) {
 }
 
 // A cell colour as a PC colour number; `fallback` for the terminal's default colour.
-uint8_t pc_colour(const VTermScreen* screen, VTermColor colour, uint8_t fallback) {
+uint8_t pc_colour(const VtermFunctions& vt, const VTermScreen* screen, VTermColor colour, uint8_t fallback) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) return swap_red_and_blue(colour.indexed.idx);
-  vterm_screen_convert_color_to_rgb(screen, &colour);
+  vt.screen_convert_color_to_rgb(screen, &colour);
   return nearest_pc_colour(colour);
 }
 
-uint8_t pc_attribute(const VTermScreen* screen, const VTermScreenCell& cell, uint8_t default_attr) {
-  uint8_t foreground = pc_colour(screen, cell.fg, default_attr & 0x0F);
-  uint8_t background = pc_colour(screen, cell.bg, (default_attr >> 4) & 0x07);
+uint8_t pc_attribute(const VtermFunctions& vt, const VTermScreen* screen, const VTermScreenCell& cell,
+                     uint8_t default_attr) {
+  uint8_t foreground = pc_colour(vt, screen, cell.fg, default_attr & 0x0F);
+  uint8_t background = pc_colour(vt, screen, cell.bg, (default_attr >> 4) & 0x07);
   if (cell.attrs.bold && foreground < 8) foreground += 8;
   if (cell.attrs.reverse) std::swap(foreground, background);
   const uint8_t blink = cell.attrs.blink ? BLINK : 0;
@@ -96,15 +97,16 @@ OutsideScreen::OutsideScreen(VideoAdapter& video)
       columns_(video.columns()),
       page_(video.active_page()),
       default_attr_(0x07),
-      vterm_(vterm_new(rows_, columns_)),
-      screen_(vterm_obtain_screen(vterm_)) {
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, collect_reply, this);
-  vterm_screen_reset(screen_, 1);
+      vt_(helper_library<VtermFunctions>(VTERM_HELPER_LIBRARY, VTERM_HELPER_ENTRY)),
+      vterm_(vt_.new_terminal(rows_, columns_)),
+      screen_(vt_.obtain_screen(vterm_)) {
+  vt_.set_utf8(vterm_, 1);
+  vt_.output_set_callback(vterm_, collect_reply, this);
+  vt_.screen_reset(screen_, 1);
   if (video_.is_text_mode()) load_screen();
 }
 
-OutsideScreen::~OutsideScreen() { vterm_free(vterm_); }
+OutsideScreen::~OutsideScreen() { vt_.free_terminal(vterm_); }
 
 void OutsideScreen::collect_reply(const char* bytes, size_t length, void* self) {
   static_cast<OutsideScreen*>(self)->replies_.append(bytes, length);
@@ -128,11 +130,11 @@ void OutsideScreen::load_screen() {
     }
   }
   drawing += "\x1b[0m\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H";
-  vterm_input_write(vterm_, drawing.data(), drawing.size());
+  vt_.input_write(vterm_, drawing.data(), drawing.size());
   replies_.clear();
 }
 
-void OutsideScreen::write(std::span<const char> bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+void OutsideScreen::write(std::span<const char> bytes) { vt_.input_write(vterm_, bytes.data(), bytes.size()); }
 
 std::string OutsideScreen::take_replies() { return std::exchange(replies_, {}); }
 
@@ -141,12 +143,12 @@ void OutsideScreen::show() {
   for (int row = 0; row < rows_; ++row) {
     for (int col = 0; col < columns_; ++col) {
       VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-      video_.put_cell(page_, row, col, Cell{pc_character(cell), pc_attribute(screen_, cell, default_attr_)});
+      vt_.screen_get_cell(screen_, VTermPos{row, col}, &cell);
+      video_.put_cell(page_, row, col, Cell{pc_character(cell), pc_attribute(vt_, screen_, cell, default_attr_)});
     }
   }
   VTermPos cursor{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  vt_.state_get_cursorpos(vt_.obtain_state(vterm_), &cursor);
   video_.set_cursor(page_, CursorPos{static_cast<uint8_t>(cursor.row), static_cast<uint8_t>(cursor.col)});
 }
 

@@ -1,6 +1,6 @@
 // What an outside program writes on its terminal, as the PC's text screen. A terminal emulator
-// (libvterm) the size of the text screen starts with what the screen shows and the cursor where
-// the PC's is, so the program writes over the screen as a DOS program would; `show` copies its
+// (libvterm, from its helper library: vterm_functions.h) the size of the text screen starts with what the screen shows
+// and the cursor where the PC's is, so the program writes over the screen as a DOS program would; `show` copies its
 // screen back into the video memory of the active page, with the cursor, so that the frontend
 // (terminal or window) shows it and it stays there after the program ends.
 //
@@ -21,8 +21,11 @@ struct VTermScreen;
 
 namespace pc {
 
+struct VtermFunctions;
+
 class OutsideScreen {
  public:
+  // Throws std::runtime_error when libvterm's helper library cannot be loaded.
   explicit OutsideScreen(VideoAdapter& video);
   ~OutsideScreen();
   OutsideScreen(const OutsideScreen&) = delete;
@@ -48,6 +51,7 @@ class OutsideScreen {
   int columns_;
   uint8_t page_;
   uint8_t default_attr_;  // the attribute under the PC's cursor at the start
+  const VtermFunctions& vt_;
   VTerm* vterm_;
   VTermScreen* screen_;
   std::string replies_;

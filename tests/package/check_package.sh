@@ -15,7 +15,7 @@ fail() {
 
 # What the package must hold: each program folder's executable (its folder's name in lower
 # case), each file a program reads beside itself, and the rest by name (the helper libraries that
-# link SDL2 and cairo among them).
+# link SDL2, libvterm and cairo among them).
 expected=$(
   {
     for cmake in "$tree"/*/*/CMakeLists.txt; do
@@ -23,7 +23,7 @@ expected=$(
       sed -n 's|^kw_program_file(\(.*\))|usr/lib/kestrelwick/\1|p' "$cmake"
     done
     printf '%s\n' usr/lib/kestrelwick/kestrelwick usr/lib/kestrelwick/libkestrelwick-sdl.so \
-      usr/lib/kestrelwick/libkestrelwick-pages.so usr/bin/kestrelwick usr/share/man/man1/kestrelwick.1.gz \
+      usr/lib/kestrelwick/libkestrelwick-vterm.so usr/lib/kestrelwick/libkestrelwick-pages.so usr/bin/kestrelwick usr/share/man/man1/kestrelwick.1.gz \
       usr/share/man/man7/kestrelwick-programs.7.gz usr/share/doc/kestrelwick/copyright \
       usr/share/doc/kestrelwick/examples/kestrelwick-pc.conf
   } | sort
@@ -40,11 +40,11 @@ link=$(echo "$listing" | awk '$6 == "./usr/bin/kestrelwick" { print $1, $8 }')
 [ "$link" = "lrwxrwxrwx ../lib/kestrelwick/kestrelwick" ] || fail "/usr/bin/kestrelwick is not the link into /usr/lib/kestrelwick: $link"
 
 # Computed by dpkg-shlibdeps: the libraries' packages with their minimum versions, where a list
-# made by hand would name none (SDL2's and cairo's through the helper libraries that link them);
+# made by hand would name none (SDL2's, libvterm's and cairo's through the helper libraries that link them);
 # the two fonts are listed by hand, as no library names them. The C++ runtime is linked into
 # every program and helper library, so the package needs none.
 depends=$(dpkg-deb -f "$deb" Depends)
-for wanted in 'libc6 (>= ' 'libsdl2-2.0-0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
+for wanted in 'libc6 (>= ' 'libsdl2-2.0-0' 'libvterm0' 'libsqlite3-0' 'libpq5' 'libcairo2' 'libpng16-16' \
   'zlib1g' 'console-setup-linux' 'fonts-dejavu-core'; do
   case ", $depends," in
     *", $wanted"*) ;;
