@@ -445,6 +445,7 @@ class InterpreterCore {
   [[gnu::always_inline]] inline void charge_block(const TimedBlock& block, uint32_t end);
   void build_timed_block(TimedBlock& block, uint32_t linear);
   bool guards_hold(const TimedBlock& block, const TimedBlockGuards& guards);
+  unsigned offset_parity(uint8_t modrm, uint8_t displacement_low) const;
   static unsigned block_writes(const uint8_t* at);
   unsigned guard_reads(const FormTiming& form, const uint8_t* at) const;
   bool blockable(uint8_t op, uint8_t next) const;

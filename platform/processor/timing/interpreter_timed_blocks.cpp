@@ -269,11 +269,28 @@ unsigned InterpreterCore::guard_reads(const FormTiming& form, const uint8_t* at)
   return reads;
 }
 
+// The low bit of a memory operand's offset (the segment's base is even), by its ModR/M byte and
+// the byte after it: a displacement's low byte, where it has one.
+unsigned InterpreterCore::offset_parity(uint8_t modrm, uint8_t displacement_low) const {
+  const unsigned mod = modrm >> 6;
+  const unsigned rm = modrm & 7;
+  if (mod == 0 && rm == 6) return displacement_low & 1u;  // a direct address
+  static constexpr uint8_t BASE[8] = {BX, BX, BP, BP, SI, DI, BP, BX};
+  unsigned sum = reg_[BASE[rm]];
+  if (rm < 4) sum += reg_[(rm & 1) != 0 ? DI : SI];
+  if (mod != 0) sum += displacement_low;
+  return sum & 1u;
+}
+
 // Whether each guarded instruction of the block at CS:IP adds what it did when the block was made.
 bool InterpreterCore::guards_hold(const TimedBlock& block, const TimedBlockGuards& guards) {
   seg_override_ = -1;  // as each one's own decoding begins
   for (unsigned i = 0; i < block.guards; ++i) {
     const uint8_t* const at = code_ + ip_ + guards.at[i];
+    if (((guards.address_parity_only >> i) & 1) != 0) {
+      if ((offset_parity(at[1], at[2]) != 0 ? guards.odd_address_clocks[i] : 0) != guards.odd[i]) return false;
+      continue;
+    }
     uint32_t odd = 0;
     const uint32_t clocks = operand_clocks(at[0], at[1], static_cast<uint16_t>(ip_ + guards.at[i] + 1), odd);
     if (clocks != guards.clocks[i] || odd != guards.odd[i]) return false;
@@ -386,6 +403,17 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
         guards.at[block.guards] = static_cast<uint8_t>(bytes);
         guards.clocks[block.guards] = static_cast<uint8_t>(clocks);
         guards.odd[block.guards] = static_cast<uint8_t>(odd);
+        const FormTiming& timing = form_of(at[0], at[1]);
+        const bool data_dependent =
+            timing.kind == TimingKind::shift_count ||
+            ((timing.kind == TimingKind::multiply || timing.kind == TimingKind::divide) && timing.per_element != 0);
+        if (!data_dependent && timing_->opcodes[at[0]].has_modrm && at[1] < 0xC0) {
+          guards.address_parity_only |= static_cast<uint8_t>(1u << block.guards);
+          guards.odd_address_clocks[block.guards] = static_cast<uint8_t>(
+              timing.word && timing_->odd_word_clocks != 0
+                  ? timing_->odd_word_clocks * (timing.mem_bus_clocks / timing_->bus_transfer_clocks)
+                  : 0);
+        }
         ++block.guards;
         guards_read |= reads;
         if ((reads & WRITES_MEMORY) != 0) read[reads_known++] = MemoryOperand::of(at + 1, form_of(at[0], at[1]).word);

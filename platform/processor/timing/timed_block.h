@@ -149,6 +149,10 @@ struct TimedBlockGuards {
   uint8_t at[MAX] = {};      // each one's offset in the block
   uint8_t clocks[MAX] = {};  // what its operands added
   uint8_t odd[MAX] = {};     // of which the clocks of words at odd addresses, which hold the bus
+  // Those whose operands add nothing but the clocks of a word at an odd address (bit i for the
+  // i-th): they hold while their address's low bit does, and add this much where it is 1.
+  uint8_t address_parity_only = 0;
+  uint8_t odd_address_clocks[MAX] = {};
   // The whole block, its ending included, writes none of what they read: a loop over it need not
   // look again.
   bool invariant = false;

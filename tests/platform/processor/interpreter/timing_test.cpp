@@ -508,6 +508,21 @@ std::pair<Regs, uint64_t> run_on(const ReferenceMachine* machine, const std::vec
   return {out, f.m.cpu.cycles()};
 }
 
+// Runs `code` as run_on does, at the same linear address but at the end of its code segment,
+// where no block can hold it (a block's bytes do not wrap): each instruction timed on its own.
+std::pair<Regs, uint64_t> run_unblocked(const ReferenceMachine* machine, const std::vector<uint8_t>& code, Regs r) {
+  constexpr uint16_t AT_END = 0xFFF0;
+  TimedMachineFixture f(*machine, true);
+  f.m.cpu.set_timing(&f.timing);
+  std::vector<uint8_t> routine = code;
+  routine.push_back(0xC3);  // RET
+  EXPECT_LE(routine.size(), 0x10000u - AT_END);
+  f.m.load(Machine::CODE, 0, routine);
+  r.cs = static_cast<uint16_t>(Machine::CODE - (AT_END >> 4));
+  f.m.cpu.call(r, AT_END, 0);
+  return {r, f.m.cpu.cycles()};
+}
+
 // The timing runs straight code as blocks of instructions charged as one. Code that writes over
 // an instruction ahead of it, beyond the prefetch queue, runs as written, and costs what it would
 // one instruction at a time: an INC AX written over a NOP runs, a RET written there returns
@@ -544,8 +559,8 @@ TEST(Timing, ALoopThatWritesOverItsStartRunsAsWritten) {
 
 // A block holds instructions whose clocks depend on their operands where nothing before them in it
 // writes what they read, and checks them before it runs: a loop over it costs what it does one
-// instruction at a time (every block cut short) when what they read holds still, when the loop
-// writes next to it, and when the loop changes it.
+// instruction at a time (every block cut short, and where no block holds it) when what they read
+// holds still, when the loop writes next to it, and when the loop changes it.
 TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
   struct Case {
     const char* name;
@@ -564,6 +579,10 @@ TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
       {"a multiplier's address the loop moves", &PC_4_77, {0xF7, 0x6E, 0xFC, 0x45}},
       // MOV AX, [BX]; INC BX: a word at an odd address every other time round
       {"a word odd every other time on the AT", &AT_8, {0x8B, 0x07, 0x43}},
+      // MOV AX, [BX+SI+1]; INC SI and MOV [BP+DI+0101h], AX; INC DI: the same through an index
+      // and an odd displacement of either size
+      {"an odd displacement and an index on the AT", &AT_8, {0x8B, 0x40, 0x01, 0x46}},
+      {"a word displacement on the AT", &AT_8, {0x89, 0x83, 0x01, 0x01, 0x47}},
       // SHL AX, CL; INC CX... with CL counting up under the LOOP's CX
       {"a shift count the loop changes", &PC_4_77, {0xD3, 0xE0, 0x41, 0x41}},
   };
@@ -577,8 +596,11 @@ TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
     r.ax = 0x4321;
     const auto [whole, whole_cycles] = run_on(c.machine, code, r, false);
     const auto [cut, cut_cycles] = run_on(c.machine, code, r, true);
+    const auto [alone, alone_cycles] = run_unblocked(c.machine, code, r);
     EXPECT_EQ(whole.ax, cut.ax) << c.name;
+    EXPECT_EQ(whole.ax, alone.ax) << c.name;
     EXPECT_EQ(whole_cycles, cut_cycles) << c.name;
+    EXPECT_EQ(whole_cycles, alone_cycles) << c.name;
   }
 }
 
