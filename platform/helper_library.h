@@ -1,8 +1,8 @@
 // The suite's helper libraries: the parts of the PC that need a library only some runs use (SDL2
 // for the window, cairo for the PC's own printer, libvterm for an outside program's screen) are
 // shared libraries of their own beside the programs (build/bin/, /usr/lib/kestrelwick/), loaded
-// the first time a run needs them, so that a program on a terminal starts like a bare process. Each hands out one table of functions
-// through a C entry point; the table's type is the contract between the two sides.
+// the first time a run needs them, so that a program on a terminal starts like a bare process. Each hands out one table
+// of functions through a C entry point; the table's type is the contract between the two sides.
 #pragma once
 
 namespace pc {
