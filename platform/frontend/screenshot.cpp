@@ -1,7 +1,6 @@
 #include "platform/frontend/screenshot.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/frontend/rgb_png.h"
 #include "platform/frontend/window_picture.h"
 
 namespace pc {
@@ -44,36 +44,16 @@ RgbImage monitor_picture(const Frame& frame, const CharacterGenerator& font) {
 
 void write_png(const std::string& path, const RgbImage& image) {
   auto fail = [&](const std::string& why) { throw std::runtime_error("cannot write " + path + ": " + why); };
+  std::string png;
+  try {
+    png = encode_rgb_png(image.width, image.height, image.pixels);
+  } catch (const std::runtime_error& e) {
+    fail(e.what());
+  }
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) fail(std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    fail("out of memory");
-  }
-  std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
-  // libpng reports its errors by a long jump back here; nothing with a destructor is made below.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    fail("the PNG could not be encoded");
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t p = image.at(x, y);
-      row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) fail(std::strerror(errno));
+  if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0)
+    fail(std::strerror(errno));
   FILE* f = file.release();
   if (std::fclose(f) != 0) fail(std::strerror(errno));
 }
