@@ -132,48 +132,50 @@ constexpr Alternate ALTERNATES[] = {{0x10, U'\u25B6'}, {0x11, U'\u25C0'}};
 
 // The first glyph the font's Unicode table gives each character the generator may show (code
 // page 437's, and the stand-ins for some of them): the table names a thousand or so characters,
-// each looked up in this sorted list of a few hundred as it is read.
+// each looked up as it is read in an open-addressed table of the few hundred wanted, a quarter
+// full, so that a lookup is one probe or two (a sorted list's binary search, mispredicted at
+// every step, took as long as the rest of reading the font).
 class FirstGlyphs {
  public:
   FirstGlyphs() {
-    for (int code = 0; code < 256; ++code) wanted_[count_++] = {cp437_to_unicode(static_cast<uint8_t>(code)), NONE};
-    wanted_[count_++] = {U' ', NONE};
-    for (const Alternate& a : ALTERNATES) wanted_[count_++] = {a.shown, NONE};
-    std::sort(wanted_.begin(), wanted_.begin() + count_);
-    count_ = static_cast<size_t>(std::unique(wanted_.begin(), wanted_.begin() + count_,
-                                             [](const Entry& a, const Entry& b) { return a.ch == b.ch; }) -
-                                 wanted_.begin());
+    slots_.fill(Slot{EMPTY, NONE});
+    for (int code = 0; code < 256; ++code) want(cp437_to_unicode(static_cast<uint8_t>(code)));
+    want(U' ');
+    for (const Alternate& a : ALTERNATES) want(a.shown);
   }
 
   // The table gives `ch` the glyph `glyph`; only its first one counts.
   void found(char32_t ch, size_t glyph) {
-    Entry* entry = find(ch);
-    if (entry != nullptr && entry->glyph == NONE) entry->glyph = glyph;
+    Slot& slot = slot_of(ch);
+    if (slot.ch == ch && slot.glyph == NONE) slot.glyph = glyph;
   }
 
   // The glyph of `ch`, or nothing when the table gives it none.
   std::optional<size_t> glyph(char32_t ch) {
-    const Entry* entry = find(ch);
-    if (entry == nullptr || entry->glyph == NONE) return std::nullopt;
-    return entry->glyph;
+    const Slot& slot = slot_of(ch);
+    if (slot.ch != ch || slot.glyph == NONE) return std::nullopt;
+    return slot.glyph;
   }
 
  private:
   static constexpr size_t NONE = SIZE_MAX;
-  struct Entry {
+  static constexpr char32_t EMPTY = 0xFFFFFFFF;  // no character
+  static constexpr int SLOT_BITS = 10;
+  struct Slot {
     char32_t ch;
     size_t glyph;
-    friend bool operator<(const Entry& a, const Entry& b) { return a.ch < b.ch; }
   };
 
-  Entry* find(char32_t ch) {
-    Entry* const end = wanted_.data() + count_;
-    Entry* const at = std::lower_bound(wanted_.data(), end, Entry{ch, NONE});
-    return at != end && at->ch == ch ? at : nullptr;
+  void want(char32_t ch) { slot_of(ch).ch = ch; }
+
+  // The slot that holds `ch`, or the empty one where it would go.
+  Slot& slot_of(char32_t ch) {
+    size_t i = (ch * 2654435761u) >> (32 - SLOT_BITS);
+    while (slots_[i].ch != ch && slots_[i].ch != EMPTY) i = (i + 1) & (slots_.size() - 1);
+    return slots_[i];
   }
 
-  std::array<Entry, 256 + 1 + std::size(ALTERNATES)> wanted_{};
-  size_t count_ = 0;
+  std::array<Slot, size_t{1} << SLOT_BITS> slots_;
 };
 
 }  // namespace
