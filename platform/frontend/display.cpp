@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -94,7 +95,12 @@ void Display::run() {
   const auto period =
       rate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate : Clock::duration::max();
   const int events = frontend_.event_fd();
-  auto next_frame = Clock::now();
+  // The first refresh comes a period after the start, when the program has drawn its screen,
+  // unless a frame is asked for before. A frame asked for comes at once, or with the next
+  // refresh when the last frame is less than a period old: at most `rate` frames a second
+  // however often the program asks.
+  auto next_frame = rate > 0 ? Clock::now() + period : Clock::time_point::max();
+  auto last_frame = Clock::time_point::min();
   while (!stopping_) {
     pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {events, POLLIN, 0}};
     const int timeout_ms = rate > 0 ? ms_until(next_frame) : -1;
@@ -103,7 +109,8 @@ void Display::run() {
     if (ready > 0 && (fds[0].revents & POLLIN)) {
       uint64_t count = 0;
       [[maybe_unused]] const ssize_t drained = read(wake_fd_, &count, sizeof count);
-      next_frame = Clock::now();
+      const auto now = Clock::now();
+      if (rate > 0) next_frame = std::min(next_frame, last_frame < now - period ? now : last_frame + period);
     }
     if (ready > 0 && events >= 0 && (fds[1].revents & POLLIN)) {
       std::lock_guard lock(frame_mutex_);
@@ -116,8 +123,9 @@ void Display::run() {
         adapter_.make_frame(*frame_);
         frontend_.present(*frame_);
       }
+      last_frame = Clock::now();
       next_frame += period;
-      if (next_frame < Clock::now()) next_frame = Clock::now() + period;
+      if (next_frame < last_frame) next_frame = last_frame + period;
     }
   }
 }

@@ -32,7 +32,9 @@ class Display {
   // Presents the frame of this moment, and (again, after `finish`) runs the display thread.
   void present_now();
   // Wakes the display thread to present a frame at once, rather than at its next refresh, and
-  // returns without waiting for it; its refreshes go on from that frame. Without a thread, nothing.
+  // returns without waiting for it; its refreshes go on from that frame. A frame asked for within
+  // a period of the thread's last one comes with the next refresh, so the frames keep to the
+  // frontend's rate however often a program asks. Without a thread, nothing.
   void present_soon();
   // Stops the display thread and shows the final frame.
   void finish();

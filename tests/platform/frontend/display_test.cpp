@@ -108,19 +108,29 @@ TEST_F(DisplayTest, AFrontendWithFramesGetsThemWithoutCallsOneAtATime) {
   EXPECT_EQ(frontend.finished, 1);
 }
 
-// Asked for a frame at once, the thread shows the screen long before its next refresh is due.
-TEST_F(DisplayTest, AFrameAskedForSoonComesBeforeTheNextRefresh) {
+// Asked for a frame, the thread shows the screen at once, long before its first refresh is due;
+// asked again within a period of that frame, it keeps to its rate and shows it at the refresh.
+TEST_F(DisplayTest, AFrameAskedForComesAtOnceButNeverFasterThanTheRate) {
   RecordingFrontend frontend(1);
   Display display(adapter_, frontend);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (frontend.presented == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(frontend.presented, 1) << "the thread's first frame";
+  const auto wait_for = [&](char ch) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (frontend.last_char != ch && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  };
   write_corner('Q');
   const auto asked = std::chrono::steady_clock::now();
   display.present_soon();
-  while (frontend.last_char != 'Q' && std::chrono::steady_clock::now() < asked + 5s) std::this_thread::sleep_for(1ms);
+  wait_for('Q');
   EXPECT_EQ(frontend.last_char, 'Q');
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms) << "the next refresh was due a second after the first";
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms) << "the first refresh was due a second after the start";
+  EXPECT_EQ(frontend.presented, 1);
+
+  write_corner('R');
+  display.present_soon();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(frontend.presented, 1) << "a second frame within the period";
+  wait_for('R');
+  EXPECT_EQ(frontend.last_char, 'R') << "shown at the next refresh";
   display.finish();
 }
 
