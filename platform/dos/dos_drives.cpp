@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_services.h"
@@ -196,9 +197,9 @@ uint16_t dos_resolve_path(Pc& pc, std::string_view path, ResolvedPath& resolved)
   }
   DriveFileSystem* fs = pc.drive(drive);
   if (!fs) return dos_error::PATH_NOT_FOUND;
-  const std::optional<ParsedPath> parsed = parse_dos_path(path, dos.current_directory[drive]);
+  std::optional<ParsedPath> parsed = parse_dos_path(path, dos.current_directory[drive]);
   if (!parsed || parsed->parts.empty()) return dos_error::PATH_NOT_FOUND;
-  resolved = {drive, fs, parsed->parts};
+  resolved = {drive, fs, std::move(parsed->parts)};
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dos/dos_files.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_critical_error.h"
@@ -24,7 +25,7 @@ std::string path_at(Pc& pc, uint16_t segment, uint16_t offset) {
 }
 
 // A free entry of the system file table for `file`; none when the table is full.
-std::optional<uint8_t> keep_open(Pc& pc, const ResolvedPath& path, std::unique_ptr<DriveFile> file) {
+std::optional<uint8_t> keep_open(Pc& pc, ResolvedPath path, std::unique_ptr<DriveFile> file) {
   std::vector<OpenFile>& files = pc.dos().files;
   auto slot = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return !f.file; });
   if (slot == files.end()) {
@@ -34,7 +35,7 @@ std::optional<uint8_t> keep_open(Pc& pc, const ResolvedPath& path, std::unique_p
     }
     slot = files.insert(files.end(), OpenFile{});
   }
-  *slot = OpenFile{std::move(file), path.drive, path.parts};
+  *slot = OpenFile{std::move(file), path.drive, std::move(path.parts)};
   return static_cast<uint8_t>(DosState::FIRST_FILE_NUMBER + (slot - files.begin()));
 }
 
@@ -59,10 +60,10 @@ void dos_check_typed_break(Pc& pc) {
   if (++pc.dos().file_calls % BREAK_CHECK_CALLS == 0) look_for_typed_break(pc);
 }
 
-std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r) {
+std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r, std::string_view name) {
   dos_check_typed_break(pc);
   ResolvedPath path;
-  if (const uint16_t error = dos_resolve_path(pc, path_at(pc, r.ds, r.dx), path)) {
+  if (const uint16_t error = dos_resolve_path(pc, name, path)) {
     dos_fail(r, error);
     return std::nullopt;
   }
@@ -71,14 +72,13 @@ std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r) {
   const DosStatus status = dos_with_critical_errors(
       pc, path.drive, true, [&] { return path.file_system->create(path.parts, attributes, file); });
   if (failed(r, status)) return std::nullopt;
-  const std::optional<uint8_t> number = keep_open(pc, path, std::move(file));
+  const std::optional<uint8_t> number = keep_open(pc, std::move(path), std::move(file));
   if (!number) dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);
   return number;
 }
 
-std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r) {
+std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r, std::string_view name) {
   dos_check_typed_break(pc);
-  const std::string name = path_at(pc, r.ds, r.dx);
   ResolvedPath path;
   if (const uint16_t error = dos_resolve_path(pc, name, path)) {
     dos_fail(r, error);
@@ -98,7 +98,7 @@ std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r) {
     path = {beside.drive, beside.file_system, {}};
   }
   if (failed(r, status)) return std::nullopt;
-  const std::optional<uint8_t> number = keep_open(pc, path, std::move(file));
+  const std::optional<uint8_t> number = keep_open(pc, std::move(path), std::move(file));
   if (!number) dos_fail(r, dos_error::TOO_MANY_OPEN_FILES);
   return number;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/processor/regs.h"
 
@@ -13,10 +14,10 @@ class Pc;
 struct OpenFile;
 
 // Function 3Ch (create or truncate DS:DX, attribute CX) and the file part of 3Dh (open DS:DX in
-// mode AL): on success the system file table number of the open file, else none with carry and
-// the error in `r`.
-std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r);
-std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r);
+// mode AL), given `path`, the name at DS:DX as the handle function read it: on success the system
+// file table number of the open file, else none with carry and the error in `r`.
+std::optional<uint8_t> dos_create_file(Pc& pc, Regs& r, std::string_view path);
+std::optional<uint8_t> dos_open_file(Pc& pc, Regs& r, std::string_view path);
 void dos_delete_file(Pc& pc, Regs& r);  // function 41h, DS:DX
 
 // The open file of a system file table number; null for a number that is not one.

@@ -67,14 +67,21 @@ std::optional<Device> device_of_handle(Pc& pc, uint16_t handle) {
   return DEVICE_OF_NUMBER[*entry];
 }
 
-// The device a path names: its last part, without extension, in upper case.
+// The device a path names: its last part, without extension, in upper case. No name of a device
+// is longer than eight characters, so the part is compared in a buffer of that size: every file
+// opened is looked up here first.
 std::optional<uint8_t> device_named(Pc& pc, std::string_view path) {
+  constexpr size_t LONGEST_DEVICE_NAME = 8;
   const size_t separator = path.find_last_of(":\\/");
-  std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
   name = name.substr(0, name.find('.'));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.size() > LONGEST_DEVICE_NAME) return std::nullopt;
+  char upper[LONGEST_DEVICE_NAME];
+  for (size_t i = 0; i < name.size(); ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  const std::string_view key(upper, name.size());
   for (const DeviceName& d : DEVICE_NAMES) {
-    if (name != d.name) continue;
+    if (key != d.name) continue;
     if (DEVICE_OF_NUMBER[d.number] == Device::expanded_memory && !pc.ems()) return std::nullopt;
     return d.number;
   }
@@ -183,14 +190,14 @@ void read_console(Pc& pc, Regs& r) {
 void dos_create_handle(Pc& pc, Regs& r) {
   const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
   if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
-  if (const std::optional<uint8_t> file = dos_create_file(pc, r)) give_handle(pc, r, *file);
+  if (const std::optional<uint8_t> file = dos_create_file(pc, r, path)) give_handle(pc, r, *file);
 }
 
 void dos_open_handle(Pc& pc, Regs& r) {
   if ((r.al() & ACCESS_MODE_MASK) > LAST_ACCESS_MODE) return dos_fail(r, dos_error::INVALID_ACCESS_CODE);
   const std::string path = pc.memory().read_string({r.ds, r.dx}, MAX_PATH);
   if (const std::optional<uint8_t> device = device_named(pc, path)) return give_handle(pc, r, *device);
-  if (const std::optional<uint8_t> file = dos_open_file(pc, r)) give_handle(pc, r, *file);
+  if (const std::optional<uint8_t> file = dos_open_file(pc, r, path)) give_handle(pc, r, *file);
 }
 
 void dos_close_handle(Pc& pc, Regs& r) {

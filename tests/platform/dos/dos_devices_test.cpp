@@ -56,6 +56,7 @@ TEST(DosDevices, DevicesOpenByNameInAnyDirectoryAndWithAnyExtension) {
       {"EMMXXXX0", 0, 0, 2},  // no board, no manager, no device
       {"CON", 1, 2048, 0},         {"prn", 1, 2048, 0},      {"NUL", 0, 2048, 0},
       {"ZORAB07.DAT", 0, 2048, 2}, {"EMMXXXX", 0, 2048, 2},  {"EMMXXXX0", 3, 2048, 12},  // no such access mode
+      {"EMMXXXX00", 0, 2048, 3},   {"NUL.", 0, 2048, 0},     {"C:NUL.TXT", 0, 2048, 0},
   };
   for (const OpenCase& c : cases) {
     VirtualPc vpc(with_ems(c.ems_kb));
