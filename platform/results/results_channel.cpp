@@ -127,14 +127,16 @@ void ResultsChannel::span_stopped() {
 }
 
 void ResultsChannel::record(const MeasurementRecord& measurement) {
-  uint64_t span = 0;
+  pending_ += measurement_json(program_, measurement, take_span().value_or(0));
+}
+
+std::optional<uint64_t> ResultsChannel::take_span() {
   SpanQueue& q = *spans_;
-  if (q.count > 0) {
-    span = q.spans_ns[q.first % SpanQueue::CAPACITY];
-    q.first = (q.first + 1) % SpanQueue::CAPACITY;
-    --q.count;
-  }
-  pending_ += measurement_json(program_, measurement, span);
+  if (q.count == 0) return std::nullopt;
+  const uint64_t span = q.spans_ns[q.first % SpanQueue::CAPACITY];
+  q.first = (q.first + 1) % SpanQueue::CAPACITY;
+  --q.count;
+  return span;
 }
 
 void ResultsChannel::flush() {

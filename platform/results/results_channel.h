@@ -50,6 +50,10 @@ class ResultsChannel {
   // carries none. The line waits in memory with the others until `flush`, so what a measurement
   // costs the program between its spans is no system call.
   void record(const MeasurementRecord& measurement);
+  // Takes the oldest span that has no line yet off the queue, in nanoseconds, without a line:
+  // for a caller that compares the stopwatch's work with other work rather than printing it (a
+  // benchmark). None when no span waits.
+  std::optional<uint64_t> take_span();
   // Writes the lines made so far, in one write, so lines of programs sharing the channel never
   // interleave: before a child program starts (its lines then come after its parent's earlier
   // ones) and when the program ends.

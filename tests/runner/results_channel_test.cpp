@@ -229,6 +229,31 @@ TEST(ResultsChannel, SpansTimedBeforeTheirLinesReachThemInOrder) {
   EXPECT_TRUE(lines[3]["ns"].is_null());
 }
 
+TEST(ResultsChannel, ASpanTakenWithoutALineIsNoLinesSpan) {
+  test::TempDir dir;
+  const int fd = open(dir.file("r.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  pc::ResultsChannel channel("P", fd, true);
+  EXPECT_FALSE(channel.take_span().has_value());
+  for (const int ms : {20, 0}) {
+    channel.span_started();
+    const uint64_t until = pc::monotonic_ns() + uint64_t(ms) * 1'000'000u;
+    while (pc::monotonic_ns() < until) {
+    }
+    channel.span_stopped();
+  }
+  const std::optional<uint64_t> first = channel.take_span();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_GE(*first, 20'000'000u);
+  channel.record({});  // the second span's line
+  EXPECT_FALSE(channel.take_span().has_value());
+  channel.flush();
+  std::ifstream in(dir.file("r.jsonl"));
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(json::parse(line)["ns"].get<uint64_t>(), *first);  // two clock readings apart, not the first's 20 ms
+  EXPECT_FALSE(std::getline(in, line));
+}
+
 TEST(ResultsChannel, JsonEscapesLabelsAndMarksOverflow) {
   pc::MeasurementRecord m;
   m.label = "a \"b\"\\\t\xB0";
