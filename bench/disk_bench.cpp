@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "file_operations.h"
 #include "platform/pc.h"
 #include "platform/processor/engines.h"
+#include "platform/results/results_channel.h"
 #include "program_data.h"
 #include "record_orders.h"
 
@@ -132,43 +135,62 @@ void seeks(pc::Pc& pc) {
   report("INT 13h seek / one uncached read", ours, plain);
 }
 
-// The same five operations made bare, call for call as ZORAB23 makes them (the delete before the
-// creation, the open and close before the others, then the open, the transfers and the close as
-// DOS's does it: committed to the disk, then out of the host's cache). Both are timed whole.
+// The same five operations made bare, call for call as ZORAB23 makes them: the delete before the
+// creation, the open and close before the others, then the part its stopwatch times: the open,
+// the transfers and the close as DOS's does it (committed to the disk, then out of the host's
+// cache). Each returns the time of that part alone.
 struct BareFileTest {
   const char* name;
-  const std::vector<uint8_t> record = std::vector<uint8_t>(512, 'K');
-  std::vector<uint8_t> in = std::vector<uint8_t>(512);
+  uint8_t* buffer;  // ZORAB23's own buffer in the PC's memory: both copy to and from one place
 
-  void close_as_dos(int fd, bool changed) {
+  static double since_us(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  }
+  static void close_as_dos(int fd, bool changed) {
     if (changed) fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
   }
-  void create() {
+  double create() {
     unlink(name);
+    const Clock::time_point start = Clock::now();
     const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    for (int k = 0; k < 512; ++k) (void)!write(fd, record.data(), 512);
+    for (int k = 0; k < 512; ++k) (void)!write(fd, buffer, 512);
     close_as_dos(fd, true);
+    return since_us(start);
   }
-  void transfers(bool writing, bool random) {
+  double transfers(bool writing, bool random) {
     const int flags = (writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
     close_as_dos(open(name, flags), false);
+    const Clock::time_point start = Clock::now();
     const int fd = open(name, flags);
     for (int k = 0; k < 512; ++k) {
       if (random) lseek(fd, off_t{zorab23::ORDER_512[k]} * 512, SEEK_SET);
       if (writing) {
-        (void)!write(fd, record.data(), 512);
+        (void)!write(fd, buffer, 512);
       } else {
-        (void)!read(fd, in.data(), 512);
+        (void)!read(fd, buffer, 512);
       }
     }
     close_as_dos(fd, writing);
+    return since_us(start);
   }
 };
 
+using Operation = uint16_t (*)(pc::Pc&, const zorab23::FileTest&);
+
+// One of ZORAB23's operations, timed by its own stopwatch's span on the host's monotonic clock:
+// what the program's figure times and nothing else, not the open and close before it nor the
+// reading of the DOS clock. None when the operation failed.
+std::optional<double> stopwatch_us(pc::Pc& pc, Operation operation, const zorab23::FileTest& test) {
+  if (operation(pc, test) == zorab23::FAILED) return std::nullopt;
+  const std::optional<uint64_t> ns = pc.results()->take_span();
+  if (!ns) return std::nullopt;
+  return static_cast<double>(*ns) / 1000.0;
+}
+
 void file_operations(pc::Pc& pc) {
-  constexpr int SAMPLES = 40;
+  constexpr size_t SAMPLES = 100;  // a shared host's disk spreads single samples far wider than the difference
   const std::string name = "C:\\KWBENCH0";
   pc.memory().write_bytes(pc::Memory::linear(pc.data_segment(), zorab23::SCRATCH_NAME),
                           {reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1});
@@ -177,30 +199,38 @@ void file_operations(pc::Pc& pc) {
                                {pc.data_segment(), zorab23::IO_BUFFER},
                                512,
                                zorab23::ORDER_512};
-  BareFileTest bare{"KWBENCH1"};
+  // The stopwatch's spans, taken one by one; no line is ever written.
+  pc.set_results(std::make_unique<pc::ResultsChannel>("DISKBNCH", open("/dev/null", O_WRONLY | O_CLOEXEC), true));
+  // The same file and buffer as ZORAB23's: where a file lies on the disk and where a buffer lies
+  // in memory each move a transfer's time by about 1% on this host.
+  BareFileTest bare{"KWBENCH0", pc.memory().at(test.io_buffer)};
   const struct {
     const char* what;
-    uint16_t (*ours)(pc::Pc&, const zorab23::FileTest&);
-    std::function<void()> plain;
+    Operation ours;
+    std::function<double()> plain;
   } operations[] = {
-      {"sequential creation, 512 x 512", zorab23::seq_create, [&] { bare.create(); }},
-      {"sequential writing, 512 x 512", zorab23::seq_write, [&] { bare.transfers(true, false); }},
-      {"sequential reading, 512 x 512", zorab23::seq_read, [&] { bare.transfers(false, false); }},
-      {"random writing, 512 x 512", zorab23::rand_write, [&] { bare.transfers(true, true); }},
-      {"random reading, 512 x 512", zorab23::rand_read, [&] { bare.transfers(false, true); }},
+      {"sequential creation, 512 x 512", zorab23::seq_create, [&] { return bare.create(); }},
+      {"sequential writing, 512 x 512", zorab23::seq_write, [&] { return bare.transfers(true, false); }},
+      {"sequential reading, 512 x 512", zorab23::seq_read, [&] { return bare.transfers(false, false); }},
+      {"random writing, 512 x 512", zorab23::rand_write, [&] { return bare.transfers(true, true); }},
+      {"random reading, 512 x 512", zorab23::rand_read, [&] { return bare.transfers(false, true); }},
   };
   for (const auto& op : operations) {
     std::vector<double> ours, plain;
-    for (int i = 0; i < SAMPLES; ++i) {
+    for (size_t i = 0; i < SAMPLES; ++i) {
       // Which goes first changes from sample to sample: the disk's commit of one must not land on
       // the other's time.
-      if (i % 2 == 0) ours.push_back(elapsed_us([&] { op.ours(pc, test); }));
-      plain.push_back(elapsed_us(op.plain));
-      if (i % 2 == 1) ours.push_back(elapsed_us([&] { op.ours(pc, test); }));
+      if (i % 2 == 1) plain.push_back(op.plain());
+      const std::optional<double> us = stopwatch_us(pc, op.ours, test);
+      if (!us) {
+        std::printf("%-34s failed: DOS refused a call or moved fewer bytes\n", op.what);
+        break;
+      }
+      ours.push_back(*us);
+      if (i % 2 == 0) plain.push_back(op.plain());
     }
-    report(op.what, ours, plain);
+    if (ours.size() == SAMPLES) report(op.what, ours, plain);
   }
-  unlink("KWBENCH0");
   unlink(bare.name);
 }
 
