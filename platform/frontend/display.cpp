@@ -42,7 +42,8 @@ void Display::present_now() {
 }
 
 void Display::present_soon() {
-  if (!running()) return;
+  // One wake-up until the frame asked for is made: asking again meanwhile costs nothing.
+  if (!running() || frame_asked_.exchange(true)) return;
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
@@ -67,6 +68,7 @@ void Display::start() {
   }
   stopping_ = false;
   thread_started_ = false;
+  frame_asked_ = false;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
@@ -120,6 +122,7 @@ void Display::run() {
     if (rate > 0 && Clock::now() >= next_frame) {
       {
         std::lock_guard lock(frame_mutex_);
+        frame_asked_ = false;  // before the frame is made: a later ask gets one of its own
         adapter_.make_frame(*frame_);
         frontend_.present(*frame_);
       }

@@ -53,6 +53,7 @@ class Display {
   int wake_fd_ = -1;  // eventfd: wakes the thread to stop (with stopping_ set) or for a frame at once
   std::atomic<bool> stopping_{false};
   std::atomic<bool> thread_started_{false};
+  std::atomic<bool> frame_asked_{false};  // present_soon woke the thread, and no frame was made since
 };
 
 }  // namespace pc
