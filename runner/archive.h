@@ -47,7 +47,8 @@ struct Measurement {
   friend bool operator==(const Measurement&, const Measurement&) = default;
 };
 
-// How one program ended: "done", "failed" (with its exit status), "timed out", "missing".
+// How one program ended: "done", "failed" (with its exit status), "timed out", "missing", or
+// "measured nothing" (it ended well but wrote no measurement).
 struct TestOutcome {
   int test = 0;
   std::string program;

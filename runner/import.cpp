@@ -24,7 +24,7 @@ constexpr int64_t UINT32_MAX_ = std::numeric_limits<uint32_t>::max();
 constexpr size_t RUNS_A_TRANSACTION = 64;
 
 // How a program ended, as the runner records it.
-constexpr const char* STATUSES[] = {"done", "failed", "timed out", "interrupted", "missing"};
+constexpr const char* STATUSES[] = {"done", "failed", "timed out", "interrupted", "missing", "measured nothing"};
 
 constexpr const char* EXPECTED =
     "not an export of kestrelwick runs (a JSON object {\"kestrelwick_runs\": 1, \"runs\": [...]}, as "
@@ -147,7 +147,8 @@ Run run_from(const json& r, int number) {
                         static_cast<int>(o.whole("repetition", 1, INT_MAX_)), o.text("status"),
                         static_cast<int>(o.whole("exit_code", -1, 255))};
     if (std::find(std::begin(STATUSES), std::end(STATUSES), outcome.status) == std::end(STATUSES))
-      o.refuse("status", outcomes[i]["status"], "is not done, failed, timed out, interrupted or missing");
+      o.refuse("status", outcomes[i]["status"],
+               "is not done, failed, timed out, interrupted, missing or measured nothing");
     programs.emplace(outcome.test, outcome.repetition);
     run.outcomes.push_back(std::move(outcome));
   }

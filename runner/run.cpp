@@ -145,16 +145,20 @@ RunOutcome execute_run(const RunPlan& plan, Archive& archive, const std::atomic<
     spec.answers = test->answers(plan.answers);
     spec.time_limit = plan.time_limit;
     const SessionResult result = run_session(spec, stop, tick);
-    const TestOutcome ended = outcome_of(*test, repetition, result);
+    TestOutcome ended = outcome_of(*test, repetition, result);
     // The archive keeps what the earlier programs measured; the run stays incomplete.
     if (ended.status == "interrupted") return false;
     if (warmup) return true;
     spent[t] += std::chrono::steady_clock::now() - began;
+    const std::vector<Measurement> measured = parse_channel(read_file(channel), test->number, repetition);
+    // A program that could not do its work (a drive it may not write, a full disk) says so on its
+    // screen and ends as usual: without a figure it has not done what the run asked of it.
+    if (ended.status == "done" && measured.empty()) ended.status = "measured nothing";
     if (ended.status != "done") {
       ++outcome.failures;
       healthy[t] = false;
     }
-    archive.add_program(outcome.run_id, parse_channel(read_file(channel), test->number, repetition), ended);
+    archive.add_program(outcome.run_id, measured, ended);
     return true;
   };
   for (int repetition = 1; repetition <= rounds && !outcome.interrupted; ++repetition) {

@@ -168,6 +168,7 @@ TEST_P(ArchiveTest, ExportedRunsImportOnceIntoAnotherArchive) {
   sectors.sector_source = "block device /dev/vda";
   source.add_program(id, {measurement(20, "Conventional Read:", 1, 5), no_span}, {20, "ZORAB20", 1, "timed out", 0});
   source.add_program(id, {sectors}, done(26, 1));
+  source.add_program(id, {}, {23, "ZORAB23", 1, "measured nothing", 0});
   const std::string document = runner::export_runs({*source.load("latest")});
 
   test::TempDir other;

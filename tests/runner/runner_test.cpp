@@ -125,22 +125,27 @@ TEST_F(RunnerTest, AProgramThatHangsOrFailsIsReportedAndTheRunGoesOn) {
   write_program(programs, "zorab26", "exec sleep 60\n");
   write_program(programs, "zorab27", channel_line("ZORAB27", "seeks", "7") + "exit 3\n");
   write_program(programs, "zorab28", channel_line("ZORAB28", "mix", "9"));
-  runner::RunPlan p = plan({"26", "27", "29", "28"});  // no zorab29 here
+  // The file test on a drive it may not write tells the screen and ends with status 0.
+  write_program(programs, "zorab23", "echo 'CRITICAL ERROR: CANNOT CONTINUE -- DELETE D:\\KW003106 FROM DISK'\n");
+  runner::RunPlan p = plan({"26", "27", "29", "28", "23"});  // no zorab29 here
   p.time_limit = 1s;
   const auto start = std::chrono::steady_clock::now();
   const runner::Run run = execute(p);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
-  ASSERT_EQ(run.outcomes.size(), 4u);
+  ASSERT_EQ(run.outcomes.size(), 5u);
   EXPECT_EQ(run.outcomes[0].status, "timed out");
   EXPECT_EQ(run.outcomes[1].status, "failed");
   EXPECT_EQ(run.outcomes[1].exit_code, 3);
   EXPECT_EQ(run.outcomes[2].status, "missing");
   EXPECT_EQ(run.outcomes[3].status, "done");
+  EXPECT_EQ(run.outcomes[4].status, "measured nothing");
   // What the failed program measured before it failed is kept.
   ASSERT_EQ(run.measurements.size(), 2u);
   EXPECT_EQ(run.measurements[0].label, "seeks");
-  EXPECT_EQ(last.failures, 3);
+  EXPECT_EQ(last.failures, 4);
   EXPECT_TRUE(run.complete);
+  EXPECT_NE(runner::report(run, runner::Format::TEXT).find("zorab23 (repetition 1): measured nothing"),
+            std::string::npos);
 }
 
 TEST_F(RunnerTest, AnInterruptedRunKeepsWhatWasMeasuredAndStaysIncomplete) {
