@@ -105,6 +105,19 @@ std::string warnings_list(const std::vector<Summary>& summaries) {
   return items.empty() ? "" : "<h2>Warnings</h2>\n<ul>\n" + items + "</ul>\n";
 }
 
+// The programs that failed, hung, were missing or measured nothing, which the table cannot show.
+std::string outcomes_list(const std::vector<Run>& runs) {
+  std::string items;
+  for (const Run& run : runs) {
+    for (const TestOutcome& o : run.outcomes) {
+      if (o.status == "done") continue;
+      const std::string whose = runs.size() > 1 ? run_name(run) + ": " : "";
+      items += "<li class=\"incomplete\">" + markup_text(whose + outcome_words(o)) + "</li>\n";
+    }
+  }
+  return items.empty() ? "" : "<h2>Programs that did not end well</h2>\n<ul>\n" + items + "</ul>\n";
+}
+
 std::string charts(const std::vector<Run>& runs) { return "<h2>Charts</h2>\n" + plot_svg(runs); }
 
 }  // namespace
@@ -135,7 +148,7 @@ std::string html_report(const Run& run, const std::string& version) {
             cell(s.errors ? std::to_string(*s.errors) : "", true) + "</tr>\n";
   }
   body += "</tbody>\n</table>\n";
-  body += warnings_list(summaries) + charts({run});
+  body += outcomes_list({run}) + warnings_list(summaries) + charts({run});
   return page("Kestrelwick Laboratory Benchmark Series: " + run_name(run), body, version);
 }
 
@@ -196,6 +209,7 @@ std::string html_compare(const std::vector<Run>& runs, const std::string& versio
               markup_text(figure_source_words(figure_source(runs[i])));
     body += ". Only the host clock's figures measure this host.</p>\n";
   }
+  body += outcomes_list(runs);
   for (const auto& summaries : of_run) body += warnings_list(summaries);
   body += charts(runs);
   std::string title = "Kestrelwick Laboratory Benchmark Series: ";

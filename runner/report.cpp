@@ -117,9 +117,7 @@ std::string sources_text(const std::vector<Summary>& summaries, const ReportOpti
 std::string outcomes_text(const Run& run) {
   std::string out;
   for (const TestOutcome& o : run.outcomes) {
-    if (o.status != "done")
-      out += shown(o.program) + " (repetition " + std::to_string(o.repetition) + "): " + shown(o.status) +
-             (o.status == "failed" ? ", exit status " + std::to_string(o.exit_code) : "") + "\n";
+    if (o.status != "done") out += shown(outcome_words(o)) + "\n";
   }
   return out;
 }
@@ -283,6 +281,11 @@ std::optional<double> index_value(const std::optional<std::string>& printed) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::string outcome_words(const TestOutcome& o) {
+  return o.program + " (repetition " + std::to_string(o.repetition) + "): " + o.status +
+         (o.status == "failed" ? ", exit status " + std::to_string(o.exit_code) : "");
 }
 
 std::string report(const Run& run, Format format, const ReportOptions& options) {

@@ -26,6 +26,8 @@ std::string compare(const std::vector<Run>& runs, Format format, const ReportOpt
 // The run's measurements summarised from the figures of its clock (the host's, or a modelled or
 // reference machine's).
 std::vector<Summary> summaries_of(const Run& run);
+// How a program that did not end well ended: "zorab26 (repetition 2): failed, exit status 1".
+std::string outcome_words(const TestOutcome& outcome);
 // A run as column heads and legends name it: "run 3", or a reference machine's name.
 std::string run_name(const Run& run);
 

@@ -46,6 +46,8 @@ runner::Run measured_run() {
   sectors.errors = 0;
   sectors.ns = 45'000'000;
   run.measurements.push_back(sectors);
+  // The file test ended without a figure: only the outcomes tell it.
+  run.outcomes = {{28, "zorab28", 1, "done", 0}, {23, "zorab23", 1, "measured nothing", 0}};
   return run;
 }
 
@@ -81,8 +83,8 @@ TEST(RunnerHtml, TheRenderedPageShowsTheRecordTheFiguresAndTheCharts) {
   const std::string text = rendered_text(html);
   for (const char* shown : {"run 7", "after <the> BIOS update", "governor", "performance", "8086/8088 Instruction Set:",
                             "895.0 µs", "10000", ">3213.0 / >895.0", "Reading 1000 Random Sectors: per sector",
-                            "45.00 µs", "Speed index against the 8 MHz IBM PC AT",
-                            "ZORAB28 8086/8088 Instruction Set:", "kestrelwick 9.9.9 (build cafe)"})
+                            "45.00 µs", "Speed index against the 8 MHz IBM PC AT", "ZORAB28 8086/8088 Instruction Set:",
+                            "zorab23 (repetition 1): measured nothing", "kestrelwick 9.9.9 (build cafe)"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
@@ -90,7 +92,8 @@ TEST(RunnerHtml, AComparisonTellsEachRunsSpeedAgainstTheFirst) {
   const std::string html =
       runner::html_compare({*runner::reference_run("at-8"), measured_run()}, "kestrelwick 9.9.9 (build cafe)");
   const std::string text = rendered_text(html);
-  for (const char* shown : {"at-8", "8.950 s", "895.0 µs", "10000× faster", "different clocks"})
+  for (const char* shown : {"at-8", "8.950 s", "895.0 µs", "10000× faster", "different clocks",
+                            "run 7: zorab23 (repetition 1): measured nothing"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
