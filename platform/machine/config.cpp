@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <string_view>
 
 #include "platform/printable_text.h"
+
+extern char** environ;
 
 namespace pc {
 
@@ -346,10 +349,35 @@ void read_file(PcConfig& config, const std::string& path, bool must_exist, bool 
   }
 }
 
+constexpr std::string_view VARIABLE_PREFIX = "KESTRELWICK_PC_";
+// The PC's variables that are no setting: the file's name, and the context a parent PC hands
+// the suite's program it starts as its child (platform/host/child_context.h).
+constexpr std::string_view OTHER_VARIABLES[] = {"KESTRELWICK_PC_CONFIG", "KESTRELWICK_PC_CHILD"};
+
 std::string variable_for(const char* setting) {
-  std::string variable = "KESTRELWICK_PC_";
+  std::string variable(VARIABLE_PREFIX);
   for (const char* c = setting; *c; ++c) variable += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   return variable;
+}
+
+// A variable of the PC's that names no setting is a mistyped one (KESTRELWICK_PC_ENGIN): refused
+// as an unknown name in the file is, rather than left to run the PC on settings the user did not
+// mean. The environment's names come from `environ`; `getenv` says which of them it holds.
+void refuse_unknown_variables(const std::function<const char*(const char*)>& getenv) {
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry = *e;
+    if (!entry.starts_with(VARIABLE_PREFIX)) continue;
+    const std::string variable(entry.substr(0, entry.find('=')));
+    const char* value = getenv(variable.c_str());
+    if (value == nullptr) continue;
+    if (std::find(std::begin(OTHER_VARIABLES), std::end(OTHER_VARIABLES), variable) != std::end(OTHER_VARIABLES))
+      continue;
+    const auto is_setting = [&](const Setting& s) { return variable == variable_for(s.name); };
+    if (std::any_of(std::begin(SETTINGS), std::end(SETTINGS), is_setting)) continue;
+    std::string setting = variable.substr(VARIABLE_PREFIX.size());
+    for (char& c : setting) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    throw ConfigError(variable + ": unknown setting " + quoted(setting) + " = " + quoted(trim(value)));
+  }
 }
 
 }  // namespace
@@ -434,6 +462,7 @@ PcConfig load_config(const std::function<const char*(const char*)>& getenv) {
       }
     }
   }
+  refuse_unknown_variables(getenv);
   check_config(config);
   return config;
 }

@@ -2,7 +2,8 @@
 //
 // Embedded defaults need no file. A file (`KESTRELWICK_PC_CONFIG`, else ./kestrelwick-pc.conf
 // when it exists) overrides them, and an environment variable per setting
-// (`KESTRELWICK_PC_<SETTING>` in upper case, e.g. KESTRELWICK_PC_FRONTEND=none) overrides both.
+// (`KESTRELWICK_PC_<SETTING>` in upper case, e.g. KESTRELWICK_PC_FRONTEND=none) overrides both;
+// a variable of that form that names no setting is refused, as an unknown name in the file is.
 // The file holds lines `setting = value`; `#` starts a comment. It must be a regular file of at
 // most CONFIG_FILE_MAX_BYTES, and a UTF-8 byte-order mark before its first line is skipped.
 // Values are trimmed of blanks alike in the file and the environment, and names of choices
@@ -76,7 +77,8 @@ struct ConfigError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the configuration; `getenv` is the environment to read (the process's by default).
+// Reads the configuration; `getenv` is the environment to read (the process's by default). The
+// variables checked for a mistyped name are those of `environ` that `getenv` also gives.
 PcConfig load_config(const std::function<const char*(const char*)>& getenv);
 PcConfig load_config();
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/host/child_context.h"
 #include "platform/printable_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/working_directory.h"
@@ -248,6 +249,37 @@ TEST(PcConfig, OnlyANamedFileOrTheEnvironmentStartsAPrinterCommand) {
             (PrinterBacking{PrinterBacking::Kind::command, "lp"}));
   write_file(dir, "printer = file:out.prn\n", "kestrelwick-pc.conf");
   EXPECT_EQ(load_config(Environment{}).printer, (PrinterBacking{PrinterBacking::Kind::file, "out.prn"}));
+}
+
+// A variable of the PC's that names no setting is a mistyped one, refused as the file's unknown
+// names are; the PC's own variables that are no setting pass. Only the process's environment
+// lists its names, so each variable is put there for the test as well as into the one read.
+TEST(PcConfig, AVariableThatNamesNoSettingIsRefused) {
+  struct ProcessVariable {
+    std::string name;
+    ProcessVariable(std::string n, const std::string& value) : name(std::move(n)) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ProcessVariable() { unsetenv(name.c_str()); }
+  };
+  const struct {
+    std::string variable;
+    std::string value;
+    std::string message;  // "": accepted
+  } cases[] = {
+      {"KESTRELWICK_PC_ENGIN", "native", "KESTRELWICK_PC_ENGIN: unknown setting 'engin' = 'native'"},
+      {"KESTRELWICK_PC_DRIVE_D1", " dir:/tmp ", "KESTRELWICK_PC_DRIVE_D1: unknown setting 'drive_d1' = 'dir:/tmp'"},
+      {"KESTRELWICK_PC_", "x", "KESTRELWICK_PC_: unknown setting '' = 'x'"},
+      {"KESTRELWICK_PC_ENGINE", "interpreter", ""},
+      {CHILD_CONTEXT_VARIABLE, "3,4,5", ""},
+  };
+  for (const auto& c : cases) {
+    const ProcessVariable set(c.variable, c.value);
+    EXPECT_EQ(refusal([&] { return load_from("", {{c.variable, c.value}}); }), c.message) << c.variable;
+  }
+  // A name the process has but the environment being read does not is none of its business.
+  const ProcessVariable elsewhere("KESTRELWICK_PC_ENGIN", "native");
+  EXPECT_EQ(refusal([] { return load_from(""); }), "");
 }
 
 // What a message shows of outside bytes: text as it is, anything that would cut it short or act
