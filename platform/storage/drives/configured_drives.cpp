@@ -27,7 +27,12 @@ DriveOpenError cannot_open(const std::string& setting, const std::string& path, 
 std::unique_ptr<SectorDevice> open_sectors(const std::string& setting, const std::string& path, bool read_only) {
   std::string error;
   std::unique_ptr<ImageSectors> sectors = ImageSectors::open(path, read_only, error);
-  if (!sectors) throw cannot_open(setting, path, error);
+  if (!sectors) {
+    // The image's own words begin with its path, which the refusal names already.
+    const std::string named = path + ": ";
+    if (error.starts_with(named)) error.erase(0, named.size());
+    throw cannot_open(setting, path, error);
+  }
   return sectors;
 }
 

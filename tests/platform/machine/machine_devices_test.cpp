@@ -42,7 +42,9 @@ TEST(MachineDevices, ADriveThatCannotBeOpenedIsAConfigurationErrorNamingItsSetti
       VirtualPc pc(config);
       ADD_FAILURE() << "the PC was built";
     } catch (const ConfigError& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, c.refusal.size()), c.refusal);
+      const std::string message = e.what();
+      EXPECT_EQ(message.substr(0, c.refusal.size()), c.refusal);
+      EXPECT_EQ(message.find(missing, c.refusal.size()), std::string::npos) << "the path once: " << message;
     }
   }
 }
