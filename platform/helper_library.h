@@ -5,7 +5,14 @@
 // of functions through a C entry point; the table's type is the contract between the two sides.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace pc {
+
+// The directories the loader searches for a library the program itself asks for: the run
+// path's, $ORIGIN made the program's own directory, among them.
+std::vector<std::string> program_search_path();
 
 // The table that the helper library `file` returns from its entry point `entry`; throws
 // std::runtime_error naming the library and the loader's reason when it cannot be loaded.
