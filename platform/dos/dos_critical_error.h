@@ -23,16 +23,30 @@ enum class CriticalAction : uint8_t { ignore = 0, retry = 1, terminate = 2, fail
 // Calls INT 24h for drive `drive` (0 = A:); terminates the program when told to.
 CriticalAction dos_critical_error(Pc& pc, uint8_t drive, bool writing, CriticalError error);
 
+// What follows a first attempt that met critical error `error`: the handler's answers, each retry
+// running `operation` again. Out of line, for a caller that makes the first attempt itself so that
+// an operation which succeeds (a file's every read and write) carries none of this.
 template <typename Operation>
-DosStatus dos_with_critical_errors(Pc& pc, uint8_t drive, bool writing, Operation operation) {
+[[gnu::noinline]] DosStatus dos_after_critical_error(Pc& pc, uint8_t drive, bool writing, CriticalError error,
+                                                     Operation operation) {
   for (int attempt = 0;; ++attempt) {
-    const DosStatus status = operation();
-    if (!status.critical) return status;
-    const CriticalAction action = dos_critical_error(pc, drive, writing, *status.critical);
-    if (action == CriticalAction::retry && attempt < MAX_CRITICAL_RETRIES) continue;
+    const CriticalAction action = dos_critical_error(pc, drive, writing, error);
+    if (action == CriticalAction::retry && attempt < MAX_CRITICAL_RETRIES) {
+      const DosStatus status = operation();
+      if (!status.critical) return status;
+      error = *status.critical;
+      continue;
+    }
     if (action == CriticalAction::ignore) return {};
     return {dos_error::FAIL_ON_CRITICAL_ERROR, std::nullopt};
   }
+}
+
+template <typename Operation>
+DosStatus dos_with_critical_errors(Pc& pc, uint8_t drive, bool writing, Operation operation) {
+  const DosStatus status = operation();
+  if (!status.critical) return status;
+  return dos_after_critical_error(pc, drive, writing, *status.critical, operation);
 }
 
 // INT 24h as DOS installs it: "Abort, Retry, Fail?" on the console, answered by a key.

@@ -1,6 +1,7 @@
 #include "platform/dos/dos_files.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -131,13 +132,18 @@ void dos_close_file(Pc& pc, uint8_t number, Regs& r) {
   if (!failed(r, status)) dos_ok(r);
 }
 
+// A read and a write make their first attempt themselves and leave any critical error to
+// dos_after_critical_error, so that a transfer that succeeds sets up nothing for the handler.
 void dos_read_file(Pc& pc, OpenFile& open, Regs& r) {
   dos_check_typed_break(pc);
   const uint16_t room = static_cast<uint16_t>(std::min<uint32_t>(r.cx, 0x10000u - r.dx));  // never past the segment
+  const std::span<uint8_t> out{pc.memory().at(FarPtr{r.ds, r.dx}), room};
   uint16_t done = 0;
-  const DosStatus status = dos_with_critical_errors(pc, open.drive, false, [&] {
-    return open.file->read({pc.memory().at(FarPtr{r.ds, r.dx}), room}, done);
-  });
+  DosStatus status = open.file->read(out, done);
+  if (status.critical) [[unlikely]] {
+    status =
+        dos_after_critical_error(pc, open.drive, false, *status.critical, [&] { return open.file->read(out, done); });
+  }
   if (failed(r, status)) return;
   dos_ok(r);
   r.ax = done;
@@ -146,10 +152,13 @@ void dos_read_file(Pc& pc, OpenFile& open, Regs& r) {
 void dos_write_file(Pc& pc, OpenFile& open, Regs& r) {
   dos_check_typed_break(pc);
   const uint16_t room = static_cast<uint16_t>(std::min<uint32_t>(r.cx, 0x10000u - r.dx));
+  const std::span<const uint8_t> in{pc.memory().at(FarPtr{r.ds, r.dx}), room};
   uint16_t done = 0;
-  const DosStatus status = dos_with_critical_errors(pc, open.drive, true, [&] {
-    return open.file->write({pc.memory().at(FarPtr{r.ds, r.dx}), room}, done);
-  });
+  DosStatus status = open.file->write(in, done);
+  if (status.critical) [[unlikely]] {
+    status =
+        dos_after_critical_error(pc, open.drive, true, *status.critical, [&] { return open.file->write(in, done); });
+  }
   if (failed(r, status)) return;
   dos_ok(r);
   r.ax = done;
