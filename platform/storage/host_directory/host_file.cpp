@@ -31,8 +31,19 @@ DosStatus HostFile::read(std::span<uint8_t> out, uint16_t& done) {
   done = 0;
   if (fd_ < 0 || mode_ == OpenMode::write || position_ < 0) return error_status(dos_error::ACCESS_DENIED);
   out = out.first(std::min(out.size(), MAX_TRANSFER));
-  while (done < out.size()) {
-    const ssize_t n = pread(fd_, out.data() + done, out.size() - done, position_ + done);
+  if (out.empty()) return {};
+  // Almost every read moves all it asks for at once; a short or interrupted one goes on below.
+  const ssize_t first = pread(fd_, out.data(), out.size(), position_);
+  if (first == static_cast<ssize_t>(out.size())) [[likely]] {
+    position_ += first;
+    done = static_cast<uint16_t>(first);
+    return {};
+  }
+  return read_rest(out, first, done);
+}
+
+DosStatus HostFile::read_rest(std::span<uint8_t> out, ssize_t n, uint16_t& done) {
+  for (;; n = pread(fd_, out.data() + done, out.size() - done, position_ + done)) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       position_ += done;
@@ -40,6 +51,7 @@ DosStatus HostFile::read(std::span<uint8_t> out, uint16_t& done) {
     }
     if (n == 0) break;
     done = static_cast<uint16_t>(done + n);
+    if (done == out.size()) break;
   }
   position_ += done;
   return {};

@@ -4,6 +4,8 @@
 // so the next timed read of the file comes from the disk, not from memory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 
@@ -27,6 +29,10 @@ class HostFile : public DriveFile {
   DosStatus close() override;
 
  private:
+  // A read whose first pread moved `n` bytes (or failed) where more were asked: goes on to the
+  // end of the file, making an interrupted call again. Out of line, so a whole read stays short.
+  DosStatus read_rest(std::span<uint8_t> out, ssize_t n, uint16_t& done);
+
   int fd_;
   OpenMode mode_;
   bool changed_;
