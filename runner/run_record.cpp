@@ -58,7 +58,32 @@ std::string governor() {
 std::string file_system_under(const std::string& directory) {
   struct stat st {};
   if (stat(directory.c_str(), &st) != 0) return "unknown";
-  return file_system_of(read_all("/proc/self/mountinfo"), major(st.st_dev), minor(st.st_dev)).value_or("unknown");
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(directory, error);
+  return file_system_of(read_all("/proc/self/mountinfo"), error ? directory : real.string(), major(st.st_dev),
+                        minor(st.st_dev))
+      .value_or("unknown");
+}
+
+// A mount point as mountinfo writes it, with blanks, tabs, newlines and backslashes as \ooo.
+std::string unescaped(const std::string& field) {
+  const auto octal = [&](size_t i) { return field[i] >= '0' && field[i] <= '7'; };
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+// Whether `path` lies in the tree mounted at `mount_point`.
+bool holds(const std::string& mount_point, const std::string& path) {
+  if (mount_point == "/") return true;
+  return path.starts_with(mount_point) && (path.size() == mount_point.size() || path[mount_point.size()] == '/');
 }
 
 #define KW_STRING(x) #x
@@ -85,24 +110,30 @@ std::string virtualisation() {
 #endif
 }
 
-std::optional<std::string> file_system_of(const std::string& mountinfo, unsigned major_number, unsigned minor_number) {
+std::optional<std::string> file_system_of(const std::string& mountinfo, const std::string& path, unsigned major_number,
+                                          unsigned minor_number) {
   // "36 25 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw": the device, the mount's options,
   // then after the dash the type, the source and the file system's own options.
   const std::string device = std::to_string(major_number) + ":" + std::to_string(minor_number);
   std::istringstream lines(mountinfo);
   std::optional<std::string> found;
+  size_t found_depth = 0;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string id, parent, dev, root, mount_point, options;
     fields >> id >> parent >> dev >> root >> mount_point >> options;
-    if (dev != device) continue;
+    // One device is often mounted at several places (a bind mount, a container's files), each
+    // with options of its own: the one that holds the path is the longest mount point above
+    // it, and of mounts at the same point the last, which lies on top.
+    mount_point = unescaped(mount_point);
+    if (dev != device || !holds(mount_point, path) || (found && mount_point.size() < found_depth)) continue;
     std::string word;
     while (fields >> word && word != "-") {
     }
     std::string type, source;
     fields >> type >> source;
-    // The last mount of the device is the one on top.
     found = type + " " + source + " " + options;
+    found_depth = mount_point.size();
   }
   return found;
 }

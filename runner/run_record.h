@@ -39,9 +39,11 @@ int configured_hard_disks(const std::function<const char*(const char*)>& getenv)
 // The virtualisation the processor reports ("KVM", "Hyper-V"); "none detected" on bare metal.
 std::string virtualisation();
 
-// The file system that holds `directory`: its type, device and mount options from a mountinfo
-// text ("ext4 /dev/vda1 rw,relatime"); none when no line matches the device number.
-std::optional<std::string> file_system_of(const std::string& mountinfo, unsigned major, unsigned minor);
+// The file system that holds `path` (an absolute path without links, on the device numbered
+// `major`:`minor`): its type, device and the options of the mount that holds it, from a mountinfo
+// text ("ext4 /dev/vda1 rw,relatime"); none when no line of the device holds the path.
+std::optional<std::string> file_system_of(const std::string& mountinfo, const std::string& path, unsigned major,
+                                          unsigned minor);
 
 // The value of one of the record's names; empty where it has none.
 std::string record_value(const Run& run, const std::string& name);

@@ -37,20 +37,29 @@ TEST(MachineInfo, TheProcessorIsItsModelNameElseTheArchitectureWithItsImplemente
 
 namespace {
 
+// One device mounted at several places, as bind mounts and a container's files are: the mount
+// that holds the path gives the options, not the last mount of the device.
 TEST(RunRecord, TheFileSystemUnderTheDriveFromMountinfo) {
   const std::string mountinfo =
       "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
       "30 22 0:26 / /tmp rw,nosuid,nodev shared:5 - tmpfs tmpfs rw,size=100k\n"
-      "31 22 8:1 /home /mnt/home ro,noatime shared:7 master:2 - ext4 /dev/sda1 rw\n";
+      "31 22 8:1 /home /mnt/home ro,noatime shared:7 master:2 - ext4 /dev/sda1 rw\n"
+      "32 22 8:1 /srv /mnt/home\\040two rw,noexec - ext4 /dev/sda1 rw\n"
+      "33 22 8:1 /etc/hosts /etc/hosts ro,nosuid - ext4 /dev/sda1 rw\n"
+      "34 31 8:1 /home /mnt/home rw,sync - ext4 /dev/sda1 rw\n";
   const struct {
+    const char* path;
     unsigned major, minor;
     std::optional<std::string> found;
   } cases[] = {
-      {0, 26, "tmpfs tmpfs rw,nosuid,nodev"},
-      {8, 1, "ext4 /dev/sda1 ro,noatime"},  // the last mount of the device, with optional fields
-      {9, 9, std::nullopt},
+      {"/tmp/lab", 0, 26, "tmpfs tmpfs rw,nosuid,nodev"},
+      {"/srv/lab", 8, 1, "ext4 /dev/sda1 rw,relatime"},  // under /, whatever is mounted after
+      {"/mnt/homework", 8, 1, "ext4 /dev/sda1 rw,relatime"},
+      {"/mnt/home/lab", 8, 1, "ext4 /dev/sda1 rw,sync"},  // with optional fields; the top of two
+      {"/mnt/home two/lab", 8, 1, "ext4 /dev/sda1 rw,noexec"},
+      {"/tmp/lab", 9, 9, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(runner::file_system_of(mountinfo, c.major, c.minor), c.found) << c.minor;
+  for (const auto& c : cases) EXPECT_EQ(runner::file_system_of(mountinfo, c.path, c.major, c.minor), c.found) << c.path;
 }
 
 TEST(RunRecord, TheEngineAndMachineTheProgramsWillUseNeverAuto) {
