@@ -406,6 +406,11 @@ std::string compare(const std::vector<Run>& runs, Format format, const ReportOpt
                .dump(2) +
            "\n";
   }
+  for (const Run& r : runs) {
+    for (const TestOutcome& o : r.outcomes) {
+      if (o.status != "done") text += shown(run_name(r) + ": " + outcome_words(o)) + "\n";
+    }
+  }
   return text;
 }
 

@@ -217,6 +217,21 @@ TEST(RunnerReport, TextFitsEightyColumnsUnlessWideAndTellsTheDirectionInWords) {
   EXPECT_NE(runner::report(other, runner::Format::TEXT, {.colour = true}).find("\x1b[33m"), std::string::npos);
 }
 
+// A program that failed leaves only missing rows in the table: the words say what happened.
+TEST(RunnerReport, TheProgramsThatDidNotEndWellAreToldInTheReportAndTheComparison) {
+  const runner::Run base = whole_suite_run(1, 1.0);
+  runner::Run other = whole_suite_run(3, 1.0);
+  other.outcomes = {
+      {28, "zorab28", 1, "done", 0}, {26, "zorab26", 1, "failed", 1}, {23, "zorab23", 1, "measured nothing", 0}};
+  const std::string report = runner::report(other, runner::Format::TEXT);
+  EXPECT_NE(report.find("zorab26 (repetition 1): failed, exit status 1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("zorab23 (repetition 1): measured nothing\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("zorab28 (repetition 1)"), std::string::npos) << report;
+  const std::string compared = runner::compare({base, other}, runner::Format::TEXT);
+  EXPECT_NE(compared.find("run 3: zorab26 (repetition 1): failed, exit status 1\n"), std::string::npos) << compared;
+  EXPECT_NE(compared.find("run 3: zorab23 (repetition 1): measured nothing\n"), std::string::npos) << compared;
+}
+
 TEST(RunnerReport, ComparingAModelledRunWithAHostRunSaysSo) {
   runner::Run host = whole_suite_run(1, 1.0);
   runner::Run modelled = whole_suite_run(3, 1.0);
