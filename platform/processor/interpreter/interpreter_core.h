@@ -408,6 +408,7 @@ class InterpreterCore {
   const TimedForm* timed_form_slow(uint8_t op, uint8_t next, unsigned prefixes, TimedForm& own);
   void finish_form(TimedForm& form, uint8_t op) const;
   void wait_for_fetch_cycle(TimedForm& form, uint8_t op, uint8_t next, unsigned length) const;
+  void preempt_fetch(TimedForm& form, uint8_t op, uint8_t next) const;
   void charge_timed_slow(TimedForm form, bool moved);
   void charge_interrupt_entry();
   void fill_timed_form(uint8_t op, uint8_t next);

@@ -32,7 +32,10 @@
 // - The 8088's bus unit runs a fetch cycle it has begun to its end before an operand cycle of the
 //   execution unit (Intel's 8086 family user's manual, ch. 2): a read that falls while the bus
 //   refills the queue waits 0 to 3 clocks of a 4-clock cycle, 1.5 taken
-//   (InterpreterCore::wait_for_fetch_cycle).
+//   (InterpreterCore::wait_for_fetch_cycle). A transfer the execution unit asks for after the bus
+//   unit has decided on its next prefetch (at the end of T2 of the fetch under way) preempts it
+//   once begun, 2 clocks of bus lost, 1 taken ("The Complete Bus Logic of the Intel 8088",
+//   martypc.blogspot.com, 2024; InterpreterCore::preempt_fetch).
 // - The 80286 after a control transfer (Intel's 80286 data sheet, the instruction set summary's
 //   clock count assumptions): a transfer's clocks "include all time required to fetch, decode, and
 //   prepare the next instruction for execution", its "+m" being one clock for each byte of code of
@@ -359,14 +362,17 @@ struct ProcessorTiming {
   // A read of the execution unit's waits for the fetch cycle under way while the bus refills the
   // queue (the 8088's bus unit); the 80286's is not modelled so.
   bool read_waits_for_fetch;
+  // What the 8088's bus loses to a prefetch that an execution unit's request preempts once begun
+  // (InterpreterCore::preempt_fetch); the 80286's is not modelled so.
+  uint8_t preempted_fetch_clocks;
 };
 
 constexpr ProcessorTiming PROCESSORS[] = {
     // The target's first byte, fetched within the published time.
-    {CpuModel::i8088, false, 1, 4, 2, 8, 2, true},
+    {CpuModel::i8088, false, 1, 4, 2, 8, 2, true, 2},
     // The target's bytes are fetched after the transfer's published time, which includes their
     // decoding: the manual's "+m" is their fetch.
-    {CpuModel::i80286, true, 2, 2, 0, 0, 0, false},
+    {CpuModel::i80286, true, 2, 2, 0, 0, 0, false, 0},
 };
 
 const ProcessorTiming& processor_timing(CpuModel model) {
@@ -396,6 +402,9 @@ MachineTiming machine_timing(std::string_view name, CpuModel processor, const Ma
   t.prefix_clocks = p.prefix_clocks;
   // The mean of the 0 to cycle - 1 clocks a read waits for a fetch cycle under way, in half clocks.
   t.fetch_cycle_wait_half = static_cast<uint8_t>(p.read_waits_for_fetch ? cycle - 1 : 0);
+  // Half the requests come after the bus unit has decided on its next prefetch, and each of those
+  // loses the clocks of the prefetch begun and given up: their mean, in half clocks, is as many.
+  t.preempted_fetch_half = p.preempted_fetch_clocks;
   // A word at an odd address on a 16-bit bus takes a second bus cycle.
   t.odd_word_clocks = static_cast<uint8_t>(p.bus_bytes == 2 ? cycle : 0);
   t.bus_transfer_clocks = static_cast<uint8_t>(word_cycles * cycle);

@@ -75,6 +75,10 @@ struct MachineTiming {
   // On the 8088, what a read waits on average, in half clocks, for the fetch cycle under way when
   // it falls while the bus refills the queue (InterpreterCore::wait_for_fetch_cycle); 0: none.
   uint8_t fetch_cycle_wait_half;
+  // On the 8088, the bus clocks lost on average, in half clocks, for each transfer the execution
+  // unit asks for while the bus unit fetches with room left in the queue: the prefetch it had
+  // decided on is begun and given up (InterpreterCore::preempt_fetch); 0: none.
+  uint8_t preempted_fetch_half;
   std::array<FormTiming, 256> opcodes;
   std::array<FormTiming, 8 * 8> groups;        // the group's number * 8 + the reg field
   std::array<uint8_t, 256> effective_address;  // cycles by ModR/M byte of a memory form

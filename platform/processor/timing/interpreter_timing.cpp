@@ -167,6 +167,7 @@ void InterpreterCore::fill_timed_form(uint8_t op, uint8_t next) {
   if (form.kind == TimingKind::transfer) flags |= TIMED_REFETCH;
   timed.flags = static_cast<uint8_t>(flags);
   wait_for_fetch_cycle(timed, op, next, length);
+  preempt_fetch(timed, op, next);
   finish_form(timed, op);
   timed_forms_[(unsigned{op} << 8) | next] = timed;
 }
@@ -205,7 +206,10 @@ void InterpreterCore::before_timed(TimedForm& timed, uint8_t op, uint8_t next, u
   timed.run_half = half(2 * uint64_t{clocks});
   timed.bus_half = static_cast<int16_t>(timed.run_half - half(2 * uint64_t{clocks > bus ? clocks - bus : 0}));
   timed.length = static_cast<uint8_t>(std::min(length, 0xFFu));
-  if (form.kind != TimingKind::string || rep_ == 0) wait_for_fetch_cycle(timed, op, next, length);
+  if (form.kind != TimingKind::string || rep_ == 0) {
+    wait_for_fetch_cycle(timed, op, next, length);
+    preempt_fetch(timed, op, next);
+  }
   finish_form(timed, op);
 }
 
@@ -283,6 +287,30 @@ void InterpreterCore::wait_for_fetch_cycle(TimedForm& timed, uint8_t op, uint8_t
   if (request >= refill) return;
   timed.run_half = static_cast<int16_t>(timed.run_half + t.fetch_cycle_wait_half);
   timed.wait_half = static_cast<int16_t>(timed.wait_half - t.fetch_cycle_wait_half);
+}
+
+// The 8088's bus unit decides on its next prefetch at the end of T2 of the fetch cycle under way,
+// when the queue will have room after it; a transfer the execution unit asks for after that
+// preempts the prefetch once it has begun, and the bus loses the 2 clocks before the transfer's
+// own cycle starts ("The Complete Bus Logic of the Intel 8088", martypc.blogspot.com, 2024, from
+// the bus delays observed on a real 8088; K. Shirriff, "Talking to memory:
+// inside the Intel 8088 processor's bus interface state machine", righto.com, 2024, from the
+// chip: the state machine goes back to its start state for the preempting access). Where the
+// request falls in the fetch cycle is not published: half the requests fall after the decision,
+// 1 clock lost on average for each, which holds the bus and so costs where the bus is the bound
+// (a word's second byte follows its first without a new request; a REP's elements run with the
+// queue full, a jump's transfers are in its published time).
+void InterpreterCore::preempt_fetch(TimedForm& timed, uint8_t op, uint8_t next) const {
+  const MachineTiming& t = *timing_;
+  if (t.preempted_fetch_half == 0) return;
+  const FormTiming& form = form_of(op, next);
+  if (form.kind == TimingKind::transfer || form.kind == TimingKind::conditional || form.kind == TimingKind::escape)
+    return;
+  const unsigned bus = t.opcodes[op].has_modrm && next < 0xC0 ? form.mem_bus_clocks : form.bus_clocks;
+  const unsigned per_request = form.word ? t.bus_transfer_clocks : t.half_clocks_per_byte / 2u;
+  const unsigned requests = bus / per_request;
+  timed.bus_half =
+      static_cast<int16_t>(std::min<int>(timed.run_half, timed.bus_half + int(requests * t.preempted_fetch_half)));
 }
 
 // What follows from a form's cycles and length: a conditional jump not taken saves the difference

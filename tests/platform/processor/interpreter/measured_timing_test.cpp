@@ -68,10 +68,10 @@ const MeasuredSequence SEQUENCES[] = {
      MeasuredSequence::repeated, pc_clocks(3.142)},
     // Zen of Assembly Language, chapter 10.
     // The reads of MOV AL,[SI] and LODSB wait for the fetch cycle under way as the bus refills
-    // the queue; with INC SI after it the bus is the bound, where the model (its bus a steady
-    // stream of fetch) is fast: the README's table.
+    // the queue; with INC SI after it the bus is the bound, and the read's preempted prefetch
+    // costs it.
     {"MOV AL, [SI]; INC SI (listing 10-1)", "Zen ch. 10: 3.77 ms for 1000", &PC_4_77, {0x8A, 0x04, 0x46},
-     MeasuredSequence::repeated, pc_clocks(3.77), 0, 0, 0.05},
+     MeasuredSequence::repeated, pc_clocks(3.77)},
     {"LODSB (listing 10-2)", "Zen ch. 10: 2.83 ms for 1000", &PC_4_77, {0xAC}, MeasuredSequence::repeated,
      pc_clocks(2.83)},
     {"MOV AL, [SI] (listing 10-3)", "Zen ch. 10: 3.11 ms for 1000", &PC_4_77, {0x8A, 0x04},

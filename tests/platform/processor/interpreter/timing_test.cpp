@@ -332,6 +332,20 @@ const QueueCase QUEUE_CASES[] = {
     {"8088 INC AX: 2 clocks, 1 byte", &PC_4_77, {0x40}, 2 * 4},
     {"8088 MOV AX, imm16: 4 clocks, 3 bytes", &PC_4_77, {0xB8, 0x34, 0x12}, 2 * 12},
     {"8088 PUSH AX, POP AX: 27 clocks, the 11 their transfers leave the bus enough", &PC_4_77, {0x50, 0x58}, 2 * 27},
+    // Where the bus is the bound, each transfer the execution unit asks for costs it a clock more
+    // on average: the prefetch it preempts half the time, of 2 clocks.
+    {"8088 MOV AL, [SI]; INC SI: 15 clocks, 3 bytes and a read, and a prefetch preempted",
+     &PC_4_77,
+     {0x8A, 0x04, 0x46},
+     2 * (12 + 4 + 1)},
+    {"8088 MOV [BX], AL; INC BX: 16 clocks, 3 bytes and a write, and a prefetch preempted",
+     &PC_4_77,
+     {0x88, 0x07, 0x43},
+     2 * (12 + 4 + 1)},
+    {"8088 JMP SHORT to the next: 15 clocks with the target's first byte, 3 more for its second",
+     &PC_4_77,
+     {0xEB, 0x00},
+     2 * 18},
     // Long ones leave the bus free to fill the queue: their table's clocks.
     {"8088 MUL BX: 118 clocks, 2 bytes", &PC_4_77, {0xF7, 0xE3}, 2 * 118},
     // The AT's bus fetches two bytes in 3 clocks.
