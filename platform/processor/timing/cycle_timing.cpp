@@ -41,7 +41,12 @@
 //   prepare the next instruction for execution", its "+m" being one clock for each byte of code of
 //   the next instruction, what a bus cycle of 2 clocks with no wait states fetches. The table holds
 //   the clocks without m; the model fetches the target's bytes after them at the machine's bus
-//   rate, in whole words (InterpreterCore::word_end_wait), and charges no decoding beyond.
+//   rate, in whole words (InterpreterCore::word_end_wait), and charges no decoding beyond. The
+//   counts assume the transfer was prefetched before it runs; one that waited for its own bytes
+//   runs with the bus still fetching after them, and a bus cycle once begun runs to its end, so
+//   its target's fetch waits for the prefetch cycle under way: 0 to 2 clocks of the AT's 3-clock
+//   cycle, 1 taken (InterpreterCore::charge_transfer). The 8088's published jump times hold that
+//   wait (a run of short jumps measures them, above).
 //
 // The multiply and divide ranges of the 8088 are spread over the operand's bits: a multiply adds
 // a share of its range for every 1 bit of the multiplier, a divide for every 1 bit of the
@@ -365,14 +370,17 @@ struct ProcessorTiming {
   // What the 8088's bus loses to a prefetch that an execution unit's request preempts once begun
   // (InterpreterCore::preempt_fetch); the 80286's is not modelled so.
   uint8_t preempted_fetch_clocks;
+  // A control transfer that waited for its own bytes waits for the bus cycle under way before its
+  // target's fetch (the 80286's, beyond its published time); the 8088's published times hold it.
+  bool transfer_waits_for_cycle;
 };
 
 constexpr ProcessorTiming PROCESSORS[] = {
     // The target's first byte, fetched within the published time.
-    {CpuModel::i8088, false, 1, 4, 2, 8, 2, true, 2},
+    {CpuModel::i8088, false, 1, 4, 2, 8, 2, true, 2, false},
     // The target's bytes are fetched after the transfer's published time, which includes their
     // decoding: the manual's "+m" is their fetch.
-    {CpuModel::i80286, true, 2, 2, 0, 0, 0, false, 0},
+    {CpuModel::i80286, true, 2, 2, 0, 0, 0, false, 0, true},
 };
 
 const ProcessorTiming& processor_timing(CpuModel model) {
@@ -405,6 +413,8 @@ MachineTiming machine_timing(std::string_view name, CpuModel processor, const Ma
   // Half the requests come after the bus unit has decided on its next prefetch, and each of those
   // loses the clocks of the prefetch begun and given up: their mean, in half clocks, is as many.
   t.preempted_fetch_half = p.preempted_fetch_clocks;
+  // The mean of the 0 to cycle - 1 clocks left of the bus cycle under way, in half clocks.
+  t.transfer_cycle_wait_half = static_cast<uint8_t>(p.transfer_waits_for_cycle ? cycle - 1 : 0);
   // A word at an odd address on a 16-bit bus takes a second bus cycle.
   t.odd_word_clocks = static_cast<uint8_t>(p.bus_bytes == 2 ? cycle : 0);
   t.bus_transfer_clocks = static_cast<uint8_t>(word_cycles * cycle);

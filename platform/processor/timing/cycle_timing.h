@@ -79,6 +79,9 @@ struct MachineTiming {
   // unit asks for while the bus unit fetches with room left in the queue: the prefetch it had
   // decided on is begun and given up (InterpreterCore::preempt_fetch); 0: none.
   uint8_t preempted_fetch_half;
+  // On the 80286, what a control transfer that waited for its own bytes waits on average, in half
+  // clocks, for the bus cycle under way before its target's fetch; 0: none.
+  uint8_t transfer_cycle_wait_half;
   std::array<FormTiming, 256> opcodes;
   std::array<FormTiming, 8 * 8> groups;        // the group's number * 8 + the reg field
   std::array<uint8_t, 256> effective_address;  // cycles by ModR/M byte of a memory form

@@ -450,7 +450,9 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
       note_writes(code + bytes);
       block.transfer_run_half = form.run_half;
       block.transfers = !conditional;
-      const QueueStep taken = through.then(step);
+      // Taken, it waits as charge_transfer has it wait.
+      const QueueStep taken = through.then(QueueStep::instruction(form.needed_half, wait + transfer_cycle_wait_half_,
+                                                                  form.run_half, form.bus_half, queue_half_));
       block.taken_hh = StoredQueueStep::stored(taken.hh);
       block.taken_hq = StoredQueueStep::stored(taken.hq);
       bytes += form.length;

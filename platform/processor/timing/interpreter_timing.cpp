@@ -30,6 +30,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
   // processor's own queue.
   queue_half_ = 0;
   word_fetch_half_ = 0;
+  transfer_cycle_wait_half_ = 0;
   refresh_period_half_ = 0;
   refresh_half_ = 0;
   next_refresh_half_ = INT64_MAX;
@@ -49,6 +50,7 @@ void InterpreterCore::set_timing(const MachineTiming* timing) {
     refetched_half_[1] =
         timing->transfer_fetched_half - (timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0);
     word_fetch_half_ = timing->odd_word_clocks != 0 ? timing->half_clocks_per_byte : 0;
+    transfer_cycle_wait_half_ = timing->transfer_cycle_wait_half;
     timed_forms_ = std::make_unique_for_overwrite<TimedForm[]>(256 * 256);
     TimedForm unfilled;
     unfilled.flags = TIMED_BEFORE | TIMED_UNFILLED;

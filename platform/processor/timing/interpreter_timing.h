@@ -107,10 +107,13 @@ inline void InterpreterCore::charge(int64_t needed_half, int64_t wait_half, int6
     refresh();
 }
 
-// A control transfer: the queue then holds what the transfer's time fetched at its target.
+// A control transfer: the queue then holds what the transfer's time fetched at its target. One
+// that waited for its own bytes redirects a bus still fetching: on the 80286 its target's fetch
+// waits for the cycle under way (transfer_cycle_wait_half_), which adding to its wait for its bytes
+// charges just when it waited for them.
 inline void InterpreterCore::charge_transfer(int64_t needed_half, int64_t wait_half, int64_t run_half,
                                              int64_t bus_half) {
-  advance(needed_half, wait_half, run_half, bus_half);
+  advance(needed_half, wait_half + (needed_half != 0 ? transfer_cycle_wait_half_ : 0), run_half, bus_half);
   queue_empty_half_ = half_cycles_ - refetched_half_[ip_ & 1];
   if (half_cycles_ >= next_refresh_half_) [[unlikely]]
     queue_empty_half_ = refreshed_after_transfer(half_cycles_, run_half, queue_empty_half_);

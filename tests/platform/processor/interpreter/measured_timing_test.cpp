@@ -87,11 +87,11 @@ const MeasuredSequence SEQUENCES[] = {
      MeasuredSequence::counted, 12.7, 0, 1},
     {"REP MOVSW, even addresses (listing 11.3)", "BB ch. 11: 6.4 cycles a word", &AT_8, {0xF3, 0xA5},
      MeasuredSequence::counted, 6.4},
-    // The model misses this one: after the published 8 clocks the AT's bus fetches the loop's
-    // word in 3, and the measured loop takes 1.5 more, which the processor's documents do not
-    // account for (the README's table).
+    // The published 8 clocks, the bus cycle under way when the LOOP redirects the bus (1 on
+    // average) and the loop's word in 3: the model misses by a little more than 3%, as the mean
+    // wait stands for the loop's own phase of the bus, which is not known (the README's table).
     {"LOOP to itself (Black Book ch. 11)", "BB ch. 11: 12.5 cycles a loop", &AT_8, {0xE2, 0xFE},
-     MeasuredSequence::counted, 12.5, 0, 0, 0.13},
+     MeasuredSequence::counted, 12.5, 0, 0, 0.04},
 };
 // clang-format on
 

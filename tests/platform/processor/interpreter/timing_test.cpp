@@ -172,7 +172,8 @@ TEST(Timing, MultiplyIsDataDependentOnlyOnThe8088) {
 // the wait for the target's bytes, which the jump threw out of the queue. On the 8088 the jump's
 // time includes the fetch of the multiply's first byte, and the multiply takes its second a clock
 // after it: 4 clocks later it waits 3 (18 - 6 + 3). The 80286 fetches both bytes in one bus cycle
-// of 3 clocks after the jump's time, which includes their decoding (8 - 4 + 3).
+// of 3 clocks after the jump's time, which includes their decoding (8 - 4 + 3); the jump found its
+// own bytes in the queue, so no prefetch cycle is under way when it redirects the bus.
 TEST(Timing, ATakenJumpRefetches) {
   for (const auto& [machine, longer] : {std::pair{&PC_4_77, 15u}, std::pair{&AT_8, 7u}}) {
     TimedMachineFixture f(*machine);
@@ -351,6 +352,12 @@ const QueueCase QUEUE_CASES[] = {
     // The AT's bus fetches two bytes in 3 clocks.
     {"80286 INC AX: 2 clocks, 1 byte", &AT_8, {0x40}, 2 * 2},
     {"80286 MOV AX, imm16: 2 clocks, 3 bytes", &AT_8, {0xB8, 0x34, 0x12}, 9},
+    // A jump that waited for its bytes redirects a bus still fetching: its target's fetch waits
+    // for the bus cycle under way, 0 to 2 clocks, 1 on average.
+    {"80286 JMP SHORT to the next: 7 clocks, the cycle under way 1, the next's word 3",
+     &AT_8,
+     {0xEB, 0x00},
+     2 * (7 + 1 + 3)},
 };
 
 class Queue : public testing::TestWithParam<QueueCase> {};
