@@ -526,8 +526,8 @@ class InterpreterCore {
   // at an even address (word_end_wait); 0 on the 8088's bus of bytes.
   int64_t word_fetch_half_ = 0;
   // What a control transfer that waited for its own bytes waits more, on average, for the bus
-  // cycle under way before its target's fetch (charge_transfer); 0 on the 8088, whose published
-  // times hold it.
+  // cycle under way before its target's fetch (charge_transfer); 0 on the 8088, whose measured
+  // jumps leave no room for it beyond their published times.
   int64_t transfer_cycle_wait_half_ = 0;
   std::unique_ptr<TimedBlock[]> timed_blocks_;              // TimedBlock::SLOTS, by the slot of their first byte
   std::unique_ptr<TimedBlockGuards[]> timed_block_guards_;  // the guards of the block in each slot

@@ -45,8 +45,8 @@
 //   counts assume the transfer was prefetched before it runs; one that waited for its own bytes
 //   runs with the bus still fetching after them, and a bus cycle once begun runs to its end, so
 //   its target's fetch waits for the prefetch cycle under way: 0 to 2 clocks of the AT's 3-clock
-//   cycle, 1 taken (InterpreterCore::charge_transfer). The 8088's published jump times hold that
-//   wait (a run of short jumps measures them, above).
+//   cycle, 1 taken (InterpreterCore::charge_transfer). The 8088's jumps are not charged so: the
+//   run of short jumps above leaves no room for such a wait beyond their published times.
 //
 // The multiply and divide ranges of the 8088 are spread over the operand's bits: a multiply adds
 // a share of its range for every 1 bit of the multiplier, a divide for every 1 bit of the
