@@ -440,6 +440,7 @@ class InterpreterCore {
 
   // --- straight runs of instructions timed as one (interpreter_timed_run.h runs them,
   // interpreter_timed_blocks.h and .cpp make and charge them) ---
+  [[gnu::noinline]] inline bool run_timed_blocks();
   [[gnu::always_inline]] inline bool run_timed_block();
   [[gnu::always_inline]] inline bool run_block_instructions(const TimedBlock& block, const TimedBlockGuards& guards,
                                                             const uint8_t* code, uint32_t linear);

@@ -35,7 +35,7 @@ void InterpreterCore::run_loop() {
       continue;
     }
     if constexpr (TIMED) {
-      if (run_timed_block()) continue;
+      if (run_timed_blocks()) continue;
     }
     --budget_;
     execute_inline<TIMED>();

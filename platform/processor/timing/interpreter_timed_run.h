@@ -7,8 +7,9 @@
 // What ran of it is then charged instruction by instruction, with the refresh where the whole run
 // would have charged it, so the clock does not depend on how the budget falls.
 //
-// The untimed decoder is inlined here, once, so that a run's instructions cost no call each. Only
-// the run loop's file includes this header: that is where the decoder is defined.
+// The untimed decoder is inlined here, once, into a function that runs blocks one after another,
+// so that a run's instructions cost no call each. Only the run loop's file includes this header:
+// that is where the decoder is defined.
 #pragma once
 
 #include "platform/processor/timing/interpreter_timed_blocks.h"
@@ -20,14 +21,17 @@ namespace pc {
 // the caller to charge the last, or false when that is charged already: cut short by the budget,
 // ended by an instruction whose clocks depend on its operands, or a round after which the guards
 // of its operand-dependent instructions no longer hold.
+//
+// The instructions run in a loop of the untimed run loop's shape: the budget's test, its step and
+// the decoder, nothing else. While they run, the budget is the steps granted to them up to the
+// next place where the block has work to do (its ending's operands, a round's end) or where the
+// run loop's budget runs out; that budget is kept aside and takes what they took once they stop.
+// With nothing between one instruction and the next but that test, the decoder's state (the
+// instruction pointer above all) stays in the host's registers from one to the next.
 inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, const TimedBlockGuards& guards,
                                                     const uint8_t* code, uint32_t linear) {
-  // A block stops at the budget's check after any instruction that did not end where its bytes do
-  // (a fault asks for events), and after one that wrote over its code (queued_write); not after
-  // its ending, which the run loop's check follows.
   const unsigned count = block.instructions;
-  // Counted down: the operands ending is the instruction left when 1 is.
-  const unsigned operands_left = block.ending == TimedBlock::Ending::operands ? 1 : 0;
+  const bool operands = block.ending == TimedBlock::Ending::operands;
   // A loop runs again with the same bytes: a write into them asks for events, as the prefetch
   // window reaches behind the instruction pointer as far as a block (in_prefetch_window). Not
   // one at the stop point, which is seen only between blocks.
@@ -38,49 +42,67 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
   const int64_t taken_hq = block.taken_hq;
   const int64_t transfer_run = block.transfer_run_half;
   const int64_t refetched = refetched_half_[linear & 1];
-  // Where the budget holds all their steps, and a string instruction's second step each, they are
-  // taken at once, so that the budget runs out only where an instruction asked for events
-  // (set_budget(0)), and the steps of the ones after it are given back.
-  bool at_once = budget_ > 2 * int64_t{count};
-  int64_t step = at_once ? 0 : 1;
-  if (at_once) budget_ -= count;
+  commit_steps();
+  int64_t outside = budget_;  // the run loop's budget, less what the instructions took
+  // Of this round: the instructions that ran, and those to run before the block's next work (the
+  // operands ending's clocks are read before it runs).
+  unsigned ran = 0;
+  unsigned target = operands ? count - 1 : count;
+  // What the instructions may take now: a step each and a string instruction's second one. The
+  // budget is this less what they took, unless one of them asked for events (set_budget), which
+  // leaves it as that asked, with the steps counted.
+  int64_t granted = std::min<int64_t>(target, outside);
+  budget_ = reload_ = granted;
   uint32_t clocks = 0;
   uint32_t odd = 0;
-  unsigned left = count;
   for (;;) {
-    budget_ -= step;
-    if (left == operands_left) [[unlikely]] {
-      seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
-      clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip_ + 1), odd);
-    }
-    execute_inline<false>();
-    if (--left != 0) {
-      if (budget_ <= 0) [[unlikely]]
-        break;
+    // Read on every path from here, the instruction pointer is one value from each instruction to
+    // the next, which the host's compiler keeps in a register rather than reading it back from
+    // memory just after the instruction stored it. A block stops here after any instruction that
+    // did not end where its bytes do (a fault asks for events) and after one that wrote over its
+    // code (queued_write); not after its ending, which the run loop's check follows.
+    const uint16_t ip = ip_;
+    if (budget_ <= 0) [[unlikely]] {
+      if (reload_ != granted) break;  // asked for events
+      const int64_t took = granted - budget_;
+      steps_base_ += took;
+      outside -= took;
+      budget_ = reload_ = outside;
+      if (ran < target) {
+        // A string instruction's second step ended the grant early, or the budget ran out.
+        if (outside <= 0) break;
+      } else if (ran < count) {
+        if (outside <= 0) break;
+        seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
+        clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip + 1), odd);
+        target = count;
+      } else {
+        // Round again while the budget holds all of a round's steps: the round's jump is taken
+        // and refetches at the start, as charge_block charges it. Otherwise the caller charges
+        // this run, and the run loop comes back to the block.
+        if (!may_loop || cs_base_ + ip != linear || outside <= 2 * int64_t{count}) break;
+        if (block.split) charge_first_line(block);
+        const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
+        half_cycles_ = after;
+        queue_empty_half_ = after >= next_refresh_half_
+                                ? refreshed_after_transfer(after, transfer_run, after - refetched)
+                                : after - refetched;
+        if (check_guards && !guards_hold(block, guards)) return false;
+        ran = 0;
+      }
+      granted = std::min<int64_t>(target - ran, outside);
+      budget_ = reload_ = granted;
       continue;
     }
-    // Round again while the budget holds all of a round's steps: the round's jump is taken and
-    // refetches at the start, as charge_block charges it. Otherwise the caller charges this run,
-    // and the run loop comes back to the block.
-    if (!may_loop || cs_base_ + ip_ != linear || budget_ <= 2 * int64_t{count}) break;
-    if (block.split) charge_first_line(block);
-    const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
-    half_cycles_ = after;
-    queue_empty_half_ = after >= next_refresh_half_ ? refreshed_after_transfer(after, transfer_run, after - refetched)
-                                                    : after - refetched;
-    if (check_guards && !guards_hold(block, guards)) return false;
-    at_once = true;
-    step = 0;
-    budget_ -= count;
-    left = count;
+    --budget_;
+    ++ran;
+    execute_inline<false>();
   }
-  const unsigned ran = count - left;  // the last one that ran, counted from 1
-  if (left != 0 || (budget_ <= 0 && block.ending == TimedBlock::Ending::none)) [[unlikely]] {
-    if (at_once) steps_base_ -= left;
+  if (ran != count || (budget_ <= 0 && block.ending == TimedBlock::Ending::none)) [[unlikely]] {
     charge_block_cut_short(block, code, linear, ran - 1);
     return false;
   }
-  if (operands_left == 0) return true;
+  if (!operands) return true;
   const bool eu_loop =
       (timed_forms_[(unsigned{code[block.last]} << 8) | code[block.last + 1]].flags & TIMED_EU_LOOP) != 0;
   charge_operands_ending(block, linear, clocks, odd, eu_loop);
@@ -107,6 +129,18 @@ inline bool InterpreterCore::run_timed_block() {
   // One call of the instructions' run, so that the decoder is inlined once.
   if (run_block_instructions(block, guards, code_ + ip_, start)) charge_block(block, start + block.bytes);
   return true;
+}
+
+// Runs blocks from CS:IP on, one after another, until the stop point, the budget's end (true: the
+// run loop sees to them) or an instruction that no block holds (false: the run loop runs it with
+// its own timing). A function of its own, with one copy of the decoder, as the untimed run loop
+// is: inside the run loop beside the timed decoder, the host's compiler no longer keeps the
+// instruction pointer in a register from one of a block's instructions to the next.
+inline bool InterpreterCore::run_timed_blocks() {
+  for (;;) {
+    if (!run_timed_block()) return false;
+    if ((ip_ == stop_.ip && sreg_[CS] == stop_.cs) || budget_ <= 0) return true;
+  }
 }
 
 }  // namespace pc

@@ -651,22 +651,39 @@ TEST(Timing, The8088sAliasOfRetIsTimedAsRet) {
   EXPECT_EQ(call_and_return(0xC1), call_and_return(0xC3));
 }
 
-// The steps, the interrupt source's clock, are the same with the timing as without: one an
-// instruction and one a string element, where straight code runs as one and where an
-// instruction in it (MOV SS) stops it.
+// The steps, the interrupt source's clock, are the same with the timing as without at every poll
+// and at the end: one an instruction and one a string element, where straight code runs as one,
+// where an instruction in it (MOV SS) stops it, and where a loop over it runs round after round,
+// with the polls falling at every place in them.
 TEST(Timing, CountsTheStepsTheUntimedInterpreterCounts) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+  };
   // MOV AX, SS; NOP; STOSB; NOP; MOV SS, AX; NOP; LODSB; NOP; NOP
-  const std::vector<uint8_t> code = {0x8C, 0xD0, 0x90, 0xAA, 0x90, 0x8E, 0xD0, 0x90, 0xAC, 0x90, 0x90};
-  for (const uint32_t poll : {0u, 1u, 3u}) {
-    uint64_t steps[2] = {};
-    for (const bool timed : {false, true}) {
-      Machine m(CpuModel::i8088);
-      if (poll != 0) m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
-      if (timed) m.cpu.set_timing(&reference_timing(PC_4_77));
-      m.run(repeated(code, 3));
-      steps[timed] = m.cpu.steps();
+  const std::vector<uint8_t> straight = {0x8C, 0xD0, 0x90, 0xAA, 0x90, 0x8E, 0xD0, 0x90, 0xAC, 0x90, 0x90};
+  const Case cases[] = {
+      {"straight code", repeated(straight, 3)},
+      // MOV CX, 40; loop: LODSB; NOP; STOSB; LOOP loop
+      {"a loop with string instructions", {0xB9, 40, 0x00, 0xAC, 0x90, 0xAA, 0xE2, 0xFB}},
+      // MOV CX, 40; loop: NOP; LOOP loop
+      {"a loop of two", {0xB9, 40, 0x00, 0x90, 0xE2, 0xFD}},
+  };
+  for (const Case& c : cases) {
+    for (const uint32_t poll : {0u, 1u, 2u, 3u, 5u, 7u, 64u}) {
+      std::vector<uint64_t> polls[2];
+      uint64_t steps[2] = {};
+      for (const bool timed : {false, true}) {
+        Machine m(CpuModel::i8088);
+        std::vector<uint64_t>& seen = polls[timed];
+        if (poll != 0) m.cpu.set_irq_source([&seen](uint64_t at) { return seen.push_back(at), -1; }, poll);
+        if (timed) m.cpu.set_timing(&reference_timing(PC_4_77));
+        m.run(c.code);
+        steps[timed] = m.cpu.steps();
+      }
+      EXPECT_EQ(steps[true], steps[false]) << c.name << ", poll " << poll;
+      EXPECT_EQ(polls[true], polls[false]) << c.name << ", poll " << poll;
     }
-    EXPECT_EQ(steps[true], steps[false]) << "poll " << poll;
   }
 }
 
