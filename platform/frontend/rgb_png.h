@@ -1,15 +1,15 @@
-// An 8-bit RGB image as the bytes of a PNG file: its rows unfiltered, deflated by zlib, which the
-// PC reads its console font with anyway, so that no program needs a PNG library to start.
+// An 8-bit RGB image as the bytes of a PNG file, written by libpng. It is built into the PNG
+// helper library (libkestrelwick-png.so, png_writing.h) rather than the PC, so that only the runs
+// that write a picture load libpng.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace pc {
 
-// `pixels` are 0x00RRGGBB, row by row, `width` x `height` of them. Throws std::runtime_error
-// when zlib fails.
-std::string encode_rgb_png(int width, int height, const std::vector<uint32_t>& pixels);
+// `pixels` are 0x00RRGGBB, row by row, `width` x `height` of them, encoded into `png`; false when
+// libpng fails.
+bool encode_rgb_png(int width, int height, const uint32_t* pixels, std::string& png);
 
 }  // namespace pc

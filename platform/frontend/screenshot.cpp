@@ -9,8 +9,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/frontend/rgb_png.h"
+#include "platform/frontend/png_writing.h"
 #include "platform/frontend/window_picture.h"
+#include "platform/helper_library.h"
 
 namespace pc {
 
@@ -44,12 +45,14 @@ RgbImage monitor_picture(const Frame& frame, const CharacterGenerator& font) {
 
 void write_png(const std::string& path, const RgbImage& image) {
   auto fail = [&](const std::string& why) { throw std::runtime_error("cannot write " + path + ": " + why); };
-  std::string png;
+  const PngWriting* writing = nullptr;
   try {
-    png = encode_rgb_png(image.width, image.height, image.pixels);
+    writing = &helper_library<PngWriting>(PNG_HELPER_LIBRARY, PNG_HELPER_ENTRY);
   } catch (const std::runtime_error& e) {
     fail(e.what());
   }
+  std::string png;
+  if (!writing->rgb(image.width, image.height, image.pixels.data(), png)) fail("the PNG could not be encoded");
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) fail(std::strerror(errno));
   if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0)

@@ -23,7 +23,7 @@ expected=$(
       sed -n 's|^kw_program_file(\(.*\))|usr/lib/kestrelwick/\1|p' "$cmake"
     done
     printf '%s\n' usr/lib/kestrelwick/kestrelwick usr/lib/kestrelwick/libkestrelwick-sdl.so \
-      usr/lib/kestrelwick/libkestrelwick-vterm.so usr/lib/kestrelwick/libkestrelwick-pages.so usr/bin/kestrelwick usr/share/man/man1/kestrelwick.1.gz \
+      usr/lib/kestrelwick/libkestrelwick-vterm.so usr/lib/kestrelwick/libkestrelwick-pages.so usr/lib/kestrelwick/libkestrelwick-png.so usr/bin/kestrelwick usr/share/man/man1/kestrelwick.1.gz \
       usr/share/man/man7/kestrelwick-programs.7.gz usr/share/doc/kestrelwick/copyright \
       usr/share/doc/kestrelwick/examples/kestrelwick-pc.conf
   } | sort
