@@ -67,30 +67,40 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       const int64_t took = granted - budget_;
       steps_base_ += took;
       outside -= took;
-      budget_ = reload_ = outside;
-      if (ran < target) {
-        // A string instruction's second step ended the grant early, or the budget ran out.
-        if (outside <= 0) break;
-      } else if (ran < count) {
-        if (outside <= 0) break;
-        seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
-        clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip + 1), odd);
-        target = count;
-      } else {
+      if (ran == count) {
         // Round again while the budget holds all of a round's steps: the round's jump is taken
         // and refetches at the start, as charge_block charges it. Otherwise the caller charges
         // this run, and the run loop comes back to the block.
-        if (!may_loop || cs_base_ + ip != linear || outside <= 2 * int64_t{count}) break;
+        if (!may_loop || cs_base_ + ip != linear || outside <= 2 * int64_t{count}) {
+          budget_ = reload_ = outside;
+          break;
+        }
         if (block.split) charge_first_line(block);
         const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
         half_cycles_ = after;
         queue_empty_half_ = after >= next_refresh_half_
                                 ? refreshed_after_transfer(after, transfer_run, after - refetched)
                                 : after - refetched;
-        if (check_guards && !guards_hold(block, guards)) return false;
+        if (check_guards && !guards_hold(block, guards)) {
+          budget_ = reload_ = outside;
+          return false;
+        }
         ran = 0;
+        granted = count;
+      } else {
+        // A string instruction's second step ended the grant early, the budget ran out, or the
+        // operands ending is next.
+        if (outside <= 0) {
+          budget_ = reload_ = outside;
+          break;
+        }
+        if (ran == target) {
+          seg_override_ = -1;  // as its own decoding begins: the operand's segment is not a prefix's
+          clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip + 1), odd);
+          target = count;
+        }
+        granted = std::min<int64_t>(target - ran, outside);
       }
-      granted = std::min<int64_t>(target - ran, outside);
       budget_ = reload_ = granted;
       continue;
     }
