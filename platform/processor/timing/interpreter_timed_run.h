@@ -34,13 +34,16 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
   const bool operands = block.ending == TimedBlock::Ending::operands;
   // A loop runs again with the same bytes: a write into them asks for events, as the prefetch
   // window reaches behind the instruction pointer as far as a block (in_prefetch_window). Not
-  // one at the stop point, which is seen only between blocks.
-  const bool may_loop = block.ending == TimedBlock::Ending::jump && linear != stop_.linear;
-  const bool check_guards = block.guards != 0 && !guards.invariant;
+  // one at the stop point, which is seen only between blocks. It rounds again while the budget
+  // holds more than this: all of a round's steps, and a string instruction's second one each.
+  const int64_t round_budget =
+      block.ending == TimedBlock::Ending::jump && linear != stop_.linear ? 2 * int64_t{count} : INT64_MAX;
+  // What a round's end does beside the jump's step: the refresh between a split block's lines,
+  // the guards of its operand-dependent instructions.
+  const bool round_work = block.split || (block.guards != 0 && !guards.invariant);
   // A round's jump back to the start, as charge_block charges it.
   const int64_t taken_hh = block.taken_hh;
   const int64_t taken_hq = block.taken_hq;
-  const int64_t transfer_run = block.transfer_run_half;
   const int64_t refetched = refetched_half_[linear & 1];
   commit_steps();
   int64_t outside = budget_;  // the run loop's budget, less what the instructions took
@@ -48,11 +51,10 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
   // operands ending's clocks are read before it runs).
   unsigned ran = 0;
   unsigned target = operands ? count - 1 : count;
-  // What the instructions may take now: a step each and a string instruction's second one. The
-  // budget is this less what they took, unless one of them asked for events (set_budget), which
-  // leaves it as that asked, with the steps counted.
-  int64_t granted = std::min<int64_t>(target, outside);
-  budget_ = reload_ = granted;
+  // What the instructions may take now (reload_): a step each and a string instruction's second
+  // one. The budget is this less what they took, unless one of them asked for events
+  // (set_budget), which leaves it and reload_ at 0, with the steps counted.
+  budget_ = reload_ = std::min<int64_t>(target, outside);
   uint32_t clocks = 0;
   uint32_t odd = 0;
   for (;;) {
@@ -63,30 +65,32 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
     // code (queued_write); not after its ending, which the run loop's check follows.
     const uint16_t ip = ip_;
     if (budget_ <= 0) [[unlikely]] {
-      if (reload_ != granted) break;  // asked for events
-      const int64_t took = granted - budget_;
+      const int64_t took = reload_ - budget_;
+      // Asked for events: a grant is 0 only before the first instruction of an operands ending
+      // alone.
+      if (reload_ == 0 && ran != 0) break;
       steps_base_ += took;
       outside -= took;
+      int64_t grant = count;
       if (ran == count) {
-        // Round again while the budget holds all of a round's steps: the round's jump is taken
-        // and refetches at the start, as charge_block charges it. Otherwise the caller charges
-        // this run, and the run loop comes back to the block.
-        if (!may_loop || cs_base_ + ip != linear || outside <= 2 * int64_t{count}) {
+        // Round again while the budget holds a round: the round's jump is taken and refetches at
+        // the start, as charge_block charges it. Otherwise the caller charges this run, and the
+        // run loop comes back to the block.
+        if (outside <= round_budget || cs_base_ + ip != linear) {
           budget_ = reload_ = outside;
           break;
         }
-        if (block.split) charge_first_line(block);
+        if (round_work && block.split) charge_first_line(block);
         const int64_t after = std::max(half_cycles_ + taken_hh, queue_empty_half_ + taken_hq);
         half_cycles_ = after;
         queue_empty_half_ = after >= next_refresh_half_
-                                ? refreshed_after_transfer(after, transfer_run, after - refetched)
+                                ? refreshed_after_transfer(after, block.transfer_run_half, after - refetched)
                                 : after - refetched;
-        if (check_guards && !guards_hold(block, guards)) {
+        if (round_work && block.guards != 0 && !guards.invariant && !guards_hold(block, guards)) {
           budget_ = reload_ = outside;
           return false;
         }
         ran = 0;
-        granted = count;
       } else {
         // A string instruction's second step ended the grant early, the budget ran out, or the
         // operands ending is next.
@@ -99,9 +103,9 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
           clocks = operand_clocks(code[block.last], code[block.last + 1], static_cast<uint16_t>(ip + 1), odd);
           target = count;
         }
-        granted = std::min<int64_t>(target - ran, outside);
+        grant = std::min<int64_t>(target - ran, outside);
       }
-      budget_ = reload_ = granted;
+      budget_ = reload_ = grant;
       continue;
     }
     --budget_;
