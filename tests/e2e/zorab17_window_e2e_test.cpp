@@ -325,6 +325,18 @@ TEST_F(WindowTest, TheWindowShowsTheAdaptersFramesAndClosingItIsTheBreakKey) {
   EXPECT_EQ(program.wait_exit(PATIENCE), 130) << "the break key's exit status";
 }
 
+// DISPLAY set where no X server answers (a login without X forwarding): SDL would go on to its
+// offscreen driver, and the program would wait unseen for keys no one can type. It ends at once
+// with the configuration's exit status instead.
+TEST(WindowWithoutDisplay, ADisplayThatCannotBeReachedEndsTheProgram) {
+  int number = 4000;
+  while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
+  Process program({KW_BIN_DIR "/zorab17"}, {"DISPLAY=:" + std::to_string(number), "WAYLAND_DISPLAY=",
+                                            "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "KESTRELWICK_PC_FRONTEND=auto"});
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait_exit(PATIENCE), 2);
+}
+
 // SIGTERM (a session's logout, a `kill`) ends the program in its window as a shell reports one
 // ended by SIGTERM, not as the window's close button (the break key, 130).
 TEST_F(WindowTest, SigtermEndsTheProgramWith143) {

@@ -8,6 +8,7 @@ extern "C" const pc::SdlFunctions* kestrelwick_sdl_functions() {
       .GetError = &SDL_GetError,
       .InitSubSystem = &SDL_InitSubSystem,
       .QuitSubSystem = &SDL_QuitSubSystem,
+      .GetCurrentVideoDriver = &SDL_GetCurrentVideoDriver,
       .CreateWindow = &SDL_CreateWindow,
       .DestroyWindow = &SDL_DestroyWindow,
       .CreateRenderer = &SDL_CreateRenderer,

@@ -1,6 +1,8 @@
 #include "platform/frontend/window/window_screen.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "platform/frontend/window/sdl_functions.h"
 #include "platform/helper_library.h"
@@ -13,6 +15,17 @@ std::runtime_error sdl_error(const SdlFunctions& sdl, const std::string& what) {
   return std::runtime_error(what + ": " + sdl.GetError());
 }
 
+// Where it reaches no display, SDL goes on to drivers that show nothing: the program would run
+// unseen, waiting for keys no one can type. Such a driver is taken only when SDL_VIDEODRIVER
+// names it.
+bool shows_nothing_unasked(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || std::string(asked).find(name) == std::string::npos;
+}
+
 }  // namespace
 
 WindowScreen::WindowScreen(const std::string& title, CharacterGenerator font)
@@ -20,6 +33,11 @@ WindowScreen::WindowScreen(const std::string& title, CharacterGenerator font)
   // The PC's own handlers end the program on SIGINT and SIGTERM (host_signals.h), not SDL's.
   sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (sdl_.InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error(sdl_, "no display for the window");
+  if (const char* driver = sdl_.GetCurrentVideoDriver(); shows_nothing_unasked(driver)) {
+    sdl_.QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("no display for the window: none could be reached, and SDL's " +
+                             std::string(driver ? driver : "no") + " driver would show nothing");
+  }
   const Rect size = window_size(DEFAULT_SCALE);
   window_ = sdl_.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                               SDL_WINDOW_RESIZABLE);
