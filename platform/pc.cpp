@@ -41,6 +41,11 @@ Pc::Pc(Machine machine) : machine_(std::move(machine)) {
     power_on();
   }
   engine_ = machine_.processor.engine(*machine_.memory, *this);
+  // The areas of the PC's own that 16-bit code reaches by segment: the BIOS's stubs and thunk,
+  // its data area and the video memory.
+  for (const uint16_t segment : {BIOS_SEGMENT, bda::SEGMENT, machine_.video->segment()}) {
+    engine_->prepare_segment(segment);
+  }
   display_ = std::make_unique<Display>(*machine_.video, *machine_.frontend);
 }
 
@@ -69,6 +74,8 @@ int Pc::run_loaded(const ProgramMain& program, const Arguments& args, const Prog
   dos_.current_psp = image.psp;
   data_segment_ = image.data_segment;
   sp_ = image.stack_top;
+  engine_->prepare_segment(image.psp);
+  engine_->prepare_segment(image.data_segment);
   dos_.console_column = 0;
   // DOS gives the parent back its break and critical-error vectors when the child ends.
   const FarPtr parent_break = memory().read_far(4u * 0x23);
@@ -141,6 +148,7 @@ CodeSegment Pc::load_code(std::span<const uint8_t> blob) {
   const AllocResult block = DosMemory(memory()).allocate_aligned(paragraphs, dos_.current_psp, CODE_PAGE_PARAGRAPHS);
   if (block.segment == 0) throw std::runtime_error("no conventional memory left for 16-bit code");
   memory().write_bytes(Memory::linear(block.segment, 0), blob);
+  engine_->prepare_segment(block.segment);
   return CodeSegment{block.segment, static_cast<uint16_t>((blob.size() + 15) & ~size_t{15})};
 }
 

@@ -43,6 +43,12 @@ class Engine {
   // is return_ip, SP is what it was before the call). A C++ exception thrown by the interrupt
   // sink (a program that ends inside a DOS call) leaves through this function.
   virtual void call(Regs& regs, uint16_t entry, uint16_t return_ip) = 0;
+
+  // The PC has placed code or data at real-mode `segment` that 16-bit code will use (a block of
+  // code, a program's own segments, the BIOS's and the video adapter's areas). An engine with work
+  // of its own per segment does it here, so that no call into that code, timed or not, does it.
+  // A call works without it.
+  virtual void prepare_segment(uint16_t /*segment*/) {}
 };
 
 }  // namespace pc

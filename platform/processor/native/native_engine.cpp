@@ -173,6 +173,10 @@ void NativeEngine::call(Regs& regs, uint16_t entry, uint16_t return_ip) {
   to_regs(guest, regs);
 }
 
+void NativeEngine::prepare_segment(uint16_t segment) { segments_->prepare(segment); }
+
+uint64_t NativeEngine::descriptors_written() const { return segments_->descriptors_written(); }
+
 native::Guest NativeEngine::to_guest(const Regs& regs) {
   native::Guest guest;
   native::GuestRegs& g = guest.regs;

@@ -98,6 +98,13 @@ class NativeEngine : public Engine {
 
   std::string_view name() const override { return "native"; }
   void call(Regs& regs, uint16_t entry, uint16_t return_ip) override;
+  // Makes the segment's LDT descriptors now: a call makes those it lacks itself, two system
+  // calls a segment, which would otherwise fall inside the first call that uses it.
+  void prepare_segment(uint16_t segment) override;
+
+  // How many LDT descriptors this engine has written: the engine's own work that no call should
+  // hold once the PC has prepared the segments the call uses.
+  uint64_t descriptors_written() const;
 
   // Whether the host timer behind the timer tick runs now (only inside `call`, vector 8 hooked).
   bool tick_timer_armed() const;

@@ -127,21 +127,24 @@ SegmentTable::~SegmentTable() {
 }
 
 uint16_t SegmentTable::selector(uint16_t segment, SegmentKind kind) {
-  uint16_t pair = static_cast<uint16_t>(pair_of_segment_[segment] - 1);
-  if (pair_of_segment_[segment] == 0) {
-    pair = acquire_pair();
-    const uint32_t base = memory_base_ + segment * 16u;
-    if (write_descriptor(segment_descriptor(2u * pair, base, SegmentKind::data)) != 0 ||
-        write_descriptor(segment_descriptor(2u * pair + 1, base, SegmentKind::code)) != 0) {
-      const int error = errno;
-      release_pair(pair);
-      throw std::system_error(error, std::generic_category(), "modify_ldt");
-    }
-    pairs_.push_back(pair);
-    pair_of_segment_[segment] = static_cast<uint16_t>(pair + 1);
-    segment_of_pair_[pair] = segment + 1u;
+  return selector_of_entry(2u * pair_for(segment) + (kind == SegmentKind::code ? 1 : 0));
+}
+
+uint16_t SegmentTable::pair_for(uint16_t segment) {
+  if (pair_of_segment_[segment] != 0) return static_cast<uint16_t>(pair_of_segment_[segment] - 1);
+  const uint16_t pair = acquire_pair();
+  const uint32_t base = memory_base_ + segment * 16u;
+  descriptors_written_ += 2;
+  if (write_descriptor(segment_descriptor(2u * pair, base, SegmentKind::data)) != 0 ||
+      write_descriptor(segment_descriptor(2u * pair + 1, base, SegmentKind::code)) != 0) {
+    const int error = errno;
+    release_pair(pair);
+    throw std::system_error(error, std::generic_category(), "modify_ldt");
   }
-  return selector_of_entry(2u * pair + (kind == SegmentKind::code ? 1 : 0));
+  pairs_.push_back(pair);
+  pair_of_segment_[segment] = static_cast<uint16_t>(pair + 1);
+  segment_of_pair_[pair] = segment + 1u;
+  return pair;
 }
 
 std::optional<uint16_t> SegmentTable::segment_of(uint16_t selector) const {

@@ -46,6 +46,10 @@ const NativeSupport& NativeEngine::support() {
 
 void NativeEngine::call(Regs&, uint16_t, uint16_t) { throw std::logic_error("native engine: " + support().reason); }
 
+void NativeEngine::prepare_segment(uint16_t) { throw std::logic_error("native engine: " + support().reason); }
+
+uint64_t NativeEngine::descriptors_written() const { return 0; }
+
 bool NativeEngine::tick_timer_armed() const { return false; }
 
 }  // namespace pc

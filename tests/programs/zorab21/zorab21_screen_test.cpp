@@ -4,6 +4,7 @@
 
 #include "common/compiler.h"
 #include "platform/machine/virtual_pc.h"
+#include "tests/support/engine_setup_watch.h"
 #include "tests/support/timed_spans.h"
 #include "zorab21a.h"
 
@@ -115,6 +116,16 @@ TEST(Zorab21, TimesEachLoopWithItsCountsAndNothingElse) {
   EXPECT_EQ(work[3], 2 + 1 + 44 * (1 + 4096 * 5 + 2) + RET);
   EXPECT_EQ(work[4], 0u);
   EXPECT_EQ(work[5], 0u);
+}
+
+// Neither the loops nor the companion's NOP passes hold engine work of its own in their spans.
+TEST(Zorab21, TheEngineSetsUpNothingInsideTheTimedSpans) {
+  kw_test::EngineSetupWatch watch;
+  pc::VirtualPc vpc({}, watch.processor());
+  vpc.programs().add("ZORAB21A.EXE", zorab21a::run);
+  const kw_test::TimedSpans spans(vpc, [&] { return watch.setup_work(); });
+  EXPECT_EQ(vpc.run(zorab21::run, {"ZORAB21"}), 0);
+  EXPECT_EQ(spans.work(), std::vector<uint64_t>(6, 0));
 }
 
 }  // namespace

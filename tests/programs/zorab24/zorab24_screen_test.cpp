@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/machine/virtual_pc.h"
+#include "tests/support/engine_setup_watch.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/timed_spans.h"
 #include "zorab24.h"
 
 namespace {
@@ -96,6 +98,17 @@ TEST(Zorab24, AnyKeyStartsTheRunWithoutBeingEchoed) {
     EXPECT_EQ(cursor, (pc::CursorPos{PROMPT_ROW, 35}));
     EXPECT_EQ(vpc.row(PROMPT_ROW), screen_row(LABELS[0] + "    0.00"));
   }
+}
+
+// The direct test's code loads the BIOS data area's segment and the video memory's itself; the
+// PC prepared both with the engine, so no span holds engine work of its own.
+TEST(Zorab24, TheEngineSetsUpNothingInsideTheTimedSpans) {
+  kw_test::EngineSetupWatch watch;
+  pc::VirtualPc vpc({}, watch.processor());
+  const kw_test::TimedSpans spans(vpc, [&] { return watch.setup_work(); });
+  vpc.keys().type(" ");
+  EXPECT_EQ(vpc.run(zorab24::run, {"ZORAB24"}), 0);
+  EXPECT_EQ(spans.work(), std::vector<uint64_t>(3, 0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/compiler.h"
 #include "platform/machine/virtual_pc.h"
+#include "tests/support/engine_setup_watch.h"
 #include "tests/support/timed_spans.h"
 
 namespace {
@@ -78,6 +79,16 @@ TEST(Zorab28, TimesFifteenHundredPassesOfTheMix) {
   ASSERT_EQ(spans.work().size(), 1u);
   EXPECT_GE(spans.work()[0], 1500u * (3720 - 2));
   EXPECT_LE(spans.work()[0], 1500u * (3720 + 2));
+}
+
+// The engine sets up nothing of its own inside the span: the PC prepared the segments of the
+// mix's code and of the program's data before the stopwatch started.
+TEST(Zorab28, TheEngineSetsUpNothingInsideTheTimedSpan) {
+  kw_test::EngineSetupWatch watch;
+  pc::VirtualPc vpc({}, watch.processor());
+  const kw_test::TimedSpans spans(vpc, [&] { return watch.setup_work(); });
+  EXPECT_EQ(vpc.run(zorab28::run, {"ZORAB28"}), 0);
+  EXPECT_EQ(spans.work(), std::vector<uint64_t>{0});
 }
 
 }  // namespace
