@@ -38,6 +38,13 @@ void Memory::map() {
   void* p = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | LOW_MAPPING, fd_, 0);
   if (p == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap of the PC's memory");
   base_ = static_cast<uint8_t*>(p);
+  // A PC's memory is all there from power-on. The host's is not until a page is first touched,
+  // when the kernel allocates and clears it, a fault of a microsecond or more that would land in
+  // whatever program work touched the page first, timed or not. So every page is touched once
+  // here, by a read (a child's mapping holds its parent's memory). MAP_POPULATE would do it in
+  // one call, but an emulating host may ignore that flag.
+  constexpr uint32_t SMALLEST_PAGE = 4096;
+  for (uint32_t a = 0; a < SIZE; a += SMALLEST_PAGE) static_cast<void>(*static_cast<volatile uint8_t*>(base_ + a));
 }
 
 Memory::~Memory() {
