@@ -80,8 +80,12 @@ class NoServices : public InterruptSink {
   void service_interrupt(uint8_t, Regs&) override {}
 };
 
-// One round trip through a two-instruction routine (INC AX; RET), the least the PC relies on.
-// Answers what went wrong, or nothing.
+// One round trip through CLI; STI; INC AX; RET, the least the PC relies on: plain 16-bit code,
+// and two traps that the engine carries out. Answers what went wrong, or nothing.
+//
+// It runs once per process, before any program, so the first trap's own costs (the pages of the
+// alternate signal stack and of the trap path, first touched) are paid here and not inside the
+// first call of a program that traps.
 std::optional<std::string> round_trip_fault() {
   Memory memory;
   NoServices sink;
@@ -91,13 +95,15 @@ std::optional<std::string> round_trip_fault() {
   regs.ss = 0x2000;
   regs.sp = 0x0100;
   regs.ax = 0x1234;
-  memory.write8(Memory::linear(0x1000, 0), 0x40);
-  memory.write8(Memory::linear(0x1000, 1), 0xC3);
+  const uint8_t routine[] = {0xFA, 0xFB, 0x40, 0xC3};
+  memory.write_bytes(Memory::linear(0x1000, 0), routine);
   engine.call(regs, 0x0000, 0x0010);
-  if (regs.ax == 0x1235 && regs.sp == 0x0100 && regs.ip == 0x0010) return std::nullopt;
-  char found[96];
-  std::snprintf(found, sizeof found, "INC AX; RET came back with AX %04X, SP %04X, IP %04X (expected 1235, 0100, 0010)",
-                regs.ax, regs.sp, regs.ip);
+  const bool interrupts_enabled = (regs.flags & flag::IF) != 0;
+  if (regs.ax == 0x1235 && regs.sp == 0x0100 && regs.ip == 0x0010 && interrupts_enabled) return std::nullopt;
+  char found[128];
+  std::snprintf(found, sizeof found,
+                "CLI; STI; INC AX; RET came back with AX %04X, SP %04X, IP %04X, IF %d (expected 1235, 0100, 0010, 1)",
+                regs.ax, regs.sp, regs.ip, interrupts_enabled ? 1 : 0);
   return found;
 }
 

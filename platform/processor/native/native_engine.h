@@ -92,7 +92,8 @@ class NativeEngine : public Engine {
   ~NativeEngine() override;
 
   // Whether this kernel and processor run 16-bit code natively: modify_ldt accepts 16-bit
-  // segments and a call into 16-bit code (INC AX; RET) comes back. Tried once per process.
+  // segments and a call into 16-bit code that traps into the engine (CLI; STI; INC AX; RET) comes
+  // back. Tried once per process.
   static const NativeSupport& support();
   static bool available() { return support().status == NativeSupport::Status::works; }
 

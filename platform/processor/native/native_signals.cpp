@@ -80,7 +80,10 @@ class AltStack {
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
         current.ss_size >= static_cast<size_t>(MINSIGSTKSZ))
       return;
-    void* p = mmap(nullptr, ALT_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    // Populated now: the kernel writes each signal frame at its top, and a page there still to be
+    // touched would fault inside the first trap of 16-bit code, which may be timed.
+    void* p = mmap(nullptr, ALT_STACK_BYTES, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "alternate signal stack");
     stack_t mine{};
     mine.ss_sp = p;
