@@ -32,6 +32,7 @@ void stopwatch_start(pc::Pc& pc) {
   // The screen the timed work starts from is shown while it runs, drawn on the display's thread.
   pc.present();
   pc::Memory& m = pc.memory();
+  m.make_resident();
   const pc::Regs date = read_date(pc);
   m.write16(static_word_address(pc, STOPWATCH_START_DATE), date.dx);
   m.write16(static_word_address(pc, STOPWATCH_START_YEAR), date.cx);

@@ -38,13 +38,23 @@ void Memory::map() {
   void* p = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | LOW_MAPPING, fd_, 0);
   if (p == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap of the PC's memory");
   base_ = static_cast<uint8_t*>(p);
-  // A PC's memory is all there from power-on. The host's is not until a page is first touched,
-  // when the kernel allocates and clears it, a fault of a microsecond or more that would land in
-  // whatever program work touched the page first, timed or not. So every page is touched once
-  // here, by a read (a child's mapping holds its parent's memory). MAP_POPULATE would do it in
-  // one call, but an emulating host may ignore that flag.
+}
+
+// A PC's memory is all there from power-on. The host's is not until a page is first touched, when
+// the kernel allocates and clears it: a fault of a microsecond or two that would land in whatever
+// program work touched the page first. Making all 272 pages resident takes about half a
+// millisecond, too long for every start (a program on a terminal starts in about one and a half),
+// so it is done when timed work is about to start: the stopwatch's start, after it has asked for
+// the frame the work starts from, and the first call of 16-bit code. The kernel populates the
+// pages in one call; an emulating host may take the call and do nothing, so each page is then
+// also read once (a read: a child's mapping holds its parent's memory).
+void Memory::populate() {
+#ifdef MADV_POPULATE_WRITE
+  madvise(base_, SIZE, MADV_POPULATE_WRITE);
+#endif
   constexpr uint32_t SMALLEST_PAGE = 4096;
   for (uint32_t a = 0; a < SIZE; a += SMALLEST_PAGE) static_cast<void>(*static_cast<volatile uint8_t*>(base_ + a));
+  resident_ = true;
 }
 
 Memory::~Memory() {

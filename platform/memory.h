@@ -36,6 +36,12 @@ class Memory {
   int fd() const { return fd_; }
   uint8_t* base() const { return base_; }
 
+  // Makes every page of the memory resident, once; timed work calls it before it starts (see
+  // memory.cpp).
+  void make_resident() {
+    if (!resident_) populate();
+  }
+
   static constexpr uint32_t linear(uint16_t segment, uint16_t offset) { return segment * 16u + offset; }
 
   uint8_t* at(uint32_t linear) const { return base_ + linear; }
@@ -81,9 +87,11 @@ class Memory {
 
  private:
   void map();
+  void populate();
 
   int fd_ = -1;
   uint8_t* base_ = nullptr;
+  bool resident_ = false;
 };
 
 }  // namespace pc

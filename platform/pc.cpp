@@ -153,6 +153,7 @@ CodeSegment Pc::load_code(std::span<const uint8_t> blob) {
 }
 
 void Pc::call(const CodeSegment& code, uint16_t entry, Regs& regs) {
+  memory().make_resident();  // 16-bit code may be timed by its own clock reads
   regs.cs = code.segment;
   engine_->call(regs, entry, code.return_ip);
 }

@@ -1,5 +1,5 @@
-// The PC's memory is all there from the start: no page of it waits for a first touch, which on
-// the host is a fault that allocates and clears the page inside whatever work touched it.
+// The PC's memory is all there before any timed work: no page of it waits for a first touch,
+// which on the host is a fault that allocates and clears the page inside whatever work touched it.
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,9 @@
 namespace pc {
 namespace {
 
-TEST(Memory, EveryPageIsResidentOnceTheMemoryIsMade) {
-  const Memory memory;
+TEST(Memory, EveryPageIsResidentOnceTheMemoryIsMadeResident) {
+  Memory memory;
+  memory.make_resident();
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   std::vector<unsigned char> resident((Memory::SIZE + page - 1) / page);
   ASSERT_EQ(mincore(memory.base(), Memory::SIZE, resident.data()), 0);
