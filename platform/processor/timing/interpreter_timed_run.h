@@ -150,7 +150,7 @@ inline bool InterpreterCore::run_timed_block() {
 // its own timing). A function of its own, with one copy of the decoder, as the untimed run loop
 // is: inside the run loop beside the timed decoder, the host's compiler no longer keeps the
 // instruction pointer in a register from one of a block's instructions to the next.
-inline bool InterpreterCore::run_timed_blocks() {
+bool InterpreterCore::run_timed_blocks() {
   for (;;) {
     if (!run_timed_block()) return false;
     if ((ip_ == stop_.ip && sreg_[CS] == stop_.cs) || budget_ <= 0) return true;
