@@ -57,8 +57,8 @@ void print_setup_notes(Pc& pc, const char* argv0) {
 
 constexpr size_t HELP_WIDTH = 79;
 constexpr std::string_view ATTRIBUTES_NOTE =
-    "text_attr and banner_attr are the BIOS colour attributes of the screen body and the banner "
-    "(defaults 7 and 112).";
+    "text_attr and banner_attr are the BIOS colour attributes of the screen body and the banner";
+constexpr std::string_view ATTRIBUTE_DEFAULTS = " (defaults 7 and 112)";
 constexpr std::string_view MANUAL_NOTE = "The PC and its settings: kestrelwick-programs(7).";
 
 // The words of `text` in lines of at most HELP_WIDTH characters.
@@ -90,7 +90,11 @@ std::string usage_text(std::string_view program_name, const ProgramUsage& usage)
   if (!usage.arguments.empty()) text += " " + std::string(usage.arguments);
   text += "\n       " + name + " --help | --version\n";
   if (!usage.purpose.empty()) text += wrapped(usage.purpose);
-  if (usage.arguments.find("text_attr") != std::string_view::npos) text += wrapped(ATTRIBUTES_NOTE);
+  // The defaults are named only where the attributes may be left out ("[text_attr ...").
+  if (const size_t at = usage.arguments.find("text_attr"); at != std::string_view::npos) {
+    const bool optional = at > 0 && usage.arguments[at - 1] == '[';
+    text += wrapped(std::string(ATTRIBUTES_NOTE) + std::string(optional ? ATTRIBUTE_DEFAULTS : "") + ".");
+  }
   text += MANUAL_NOTE;
   return text + '\n';
 }

@@ -51,12 +51,13 @@ TEST(Help, EveryKindOfProgramPrintsItsUsage) {
   const struct Case {
     const char* name;
     const char* usage_line;
+    bool attributes_have_defaults;  // only where they may be left out
   } cases[] = {
-      {"zorab28", "Usage: zorab28 [text_attr banner_attr]"},
-      {"zorabxt", "Usage: zorabxt text_attr banner_attr test"},
-      {"zorab21a", "Usage: zorab21a"},
-      {"zorab07", "Usage: zorab07"},
-      {"zorab17", "Usage: zorab17"},
+      {"zorab28", "Usage: zorab28 [text_attr banner_attr]", true},
+      {"zorabxt", "Usage: zorabxt text_attr banner_attr test", false},
+      {"zorab21a", "Usage: zorab21a", false},
+      {"zorab07", "Usage: zorab07", false},
+      {"zorab17", "Usage: zorab17", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +67,7 @@ TEST(Help, EveryKindOfProgramPrintsItsUsage) {
         << out.text;
     EXPECT_EQ(out.text.find('\x1b'), std::string::npos) << out.text;
     EXPECT_NE(out.text.find("kestrelwick-programs(7)"), std::string::npos) << out.text;
+    EXPECT_EQ(out.text.find("defaults 7 and 112") != std::string::npos, c.attributes_have_defaults) << out.text;
   }
 }
 
