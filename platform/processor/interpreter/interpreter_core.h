@@ -456,6 +456,7 @@ class InterpreterCore {
   void charge_block_cut_short(const TimedBlock& block, const uint8_t* code, uint32_t linear, unsigned ran);
   void charge_operands_ending(const TimedBlock& block, uint32_t linear, uint32_t clocks, uint32_t odd, bool eu_loop);
   [[gnu::always_inline]] inline void charge_first_line(const TimedBlock& block);
+  unsigned counted_rounds(int64_t spare, unsigned count, int64_t round) const;
 
   // --- the prefetch queue (interpreter_prefetch.cpp) ---
   void queued_write(uint32_t linear, uint8_t v);

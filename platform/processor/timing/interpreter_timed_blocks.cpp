@@ -337,6 +337,7 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
   TimedBlockGuards& guards = timed_block_guards_[TimedBlock::slot(linear)];
   guards = TimedBlockGuards{};
   unsigned writes = 0;       // by its instructions so far
+  bool two_steps = false;    // one of them takes a second step of the budget
   unsigned guards_read = 0;  // by its guarded ones
   // The memory its instructions write, while each is an operand of known address; and what its
   // guarded ones read there. A loop over it may skip the guards if none of the one overlaps the
@@ -380,6 +381,8 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     const int64_t wait = form.wait_half + word_end_wait(linear + bytes + form.length);
     const QueueStep step = QueueStep::instruction(form.needed_half, wait, form.run_half, form.bus_half, queue_half_);
     if (form.flags == 0) {
+      const uint8_t op = code[bytes];
+      if ((op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF)) two_steps = true;  // a string instruction
       ++block.plain;
       through = through.then(step);
       note_writes(code + bytes);
@@ -447,6 +450,8 @@ void InterpreterCore::build_timed_block(TimedBlock& block, uint32_t linear) {
     if (conditional || form.flags == TIMED_REFETCH) {
       block.ending = TimedBlock::Ending::jump;
       block.refreshes = true;
+      guards.counted_loop =
+          conditional && code[bytes] == 0xE2 && !two_steps && (writes & (reg_bit(CX) | WRITES_ANYTHING)) == 0;
       note_writes(code + bytes);
       block.transfer_run_half = form.run_half;
       block.transfers = !conditional;

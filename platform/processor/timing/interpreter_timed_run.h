@@ -57,6 +57,10 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
   budget_ = reload_ = std::min<int64_t>(target, outside);
   uint32_t clocks = 0;
   uint32_t odd = 0;
+  // Rounds of a counted loop granted at once (counted_rounds), each after the first adding
+  // `round` to the clock where it ends; 0 when the grant is of one round.
+  unsigned rounds = 0;
+  const int64_t round = std::max(taken_hh, taken_hq - refetched);
   for (;;) {
     // Read on every path from here, the instruction pointer is one value from each instruction to
     // the next, which the host's compiler keeps in a register rather than reading it back from
@@ -65,6 +69,16 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
     // code (queued_write); not after its ending, which the run loop's check follows.
     const uint16_t ip = ip_;
     if (budget_ <= 0) [[unlikely]] {
+      if (rounds != 0) {
+        // The rounds granted at once have run, or one of them asked for events: the ones before
+        // the one that ran last jumped back with the refresh not yet due, and are charged as
+        // their ends would have charged them. That one is then the round that ran.
+        const unsigned done = (ran - 1) / count;
+        half_cycles_ += int64_t{done} * round;
+        if (done != 0) queue_empty_half_ = half_cycles_ - refetched;
+        ran -= done * count;
+        rounds = 0;
+      }
       const int64_t took = reload_ - budget_;
       // Asked for events: a grant is 0 only before the first instruction of an operands ending
       // alone.
@@ -91,6 +105,10 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
           return false;
         }
         ran = 0;
+        if (guards.counted_loop && !round_work && queue_empty_half_ == half_cycles_ - refetched) {
+          rounds = counted_rounds(outside - round_budget, count, round);
+          if (rounds != 0) grant = int64_t{rounds} * count;
+        }
       } else {
         // A string instruction's second step ended the grant early, the budget ran out, or the
         // operands ending is next.
@@ -121,6 +139,28 @@ inline bool InterpreterCore::run_block_instructions(const TimedBlock& block, con
       (timed_forms_[(unsigned{code[block.last]} << 8) | code[block.last + 1]].flags & TIMED_EU_LOOP) != 0;
   charge_operands_ending(block, linear, clocks, odd, eu_loop);
   return false;
+}
+
+// After a round of a counted loop (TimedBlockGuards::counted_loop) that jumped back with the queue
+// empty `refetched` before the clock, as the jump's refetch leaves it: how many rounds to grant at
+// once, or 0 for one. Each round's step with the jump's is then max(hh, hq - refetched) on the
+// clock (`round`), and the queue follows it as before, so rounds may run without their ends'
+// work while each but the last would have rounded again: its LOOP jumps back (CX), the budget
+// left after it is still above what a round needs (`spare` is how far above it is now), and the
+// refresh is not yet due.
+inline unsigned InterpreterCore::counted_rounds(int64_t spare, unsigned count, int64_t round) const {
+  // Counted round by round rather than divided: a division costs more than the few rounds that
+  // fall between two refreshes.
+  const unsigned jumps_back = reg_[CX] == 0 ? 0xFFFF : reg_[CX] - 1u;  // of the next rounds
+  unsigned before_last = 0;
+  int64_t clock = half_cycles_ + round;
+  int64_t budget = spare - count;
+  while (before_last < jumps_back && clock < next_refresh_half_ && budget > 0) {
+    ++before_last;
+    clock += round;
+    budget -= count;
+  }
+  return before_last != 0 ? before_last + 1 : 0;
 }
 
 // Runs the block at CS:IP and returns true, or returns false for the caller to run one

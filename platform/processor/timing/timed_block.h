@@ -156,6 +156,10 @@ struct TimedBlockGuards {
   // The whole block, its ending included, writes none of what they read: a loop over it need not
   // look again.
   bool invariant = false;
+  // It ends with LOOP, and its other instructions take a step each and write neither CX nor
+  // anything not worked out: once it has jumped back to its start, CX tells how many more rounds
+  // will.
+  bool counted_loop = false;
 };
 
 }  // namespace pc

@@ -625,6 +625,44 @@ TEST(Timing, ABlocksOperandDependentInstructionsCostWhatTheyDoOneAtATime) {
   }
 }
 
+// A loop that ends with LOOP and leaves CX alone runs many rounds at once between refreshes:
+// it costs what it does one instruction at a time for any count (0: 65,536 rounds), on both
+// machines, and with the interrupt source asked at intervals that fall inside those rounds.
+TEST(Timing, ACountedLoopCostsWhatItDoesOneInstructionAtATime) {
+  struct Body {
+    const char* name;
+    std::vector<uint8_t> code;
+  };
+  const Body bodies[] = {
+      {"NOP", {0x90}},
+      {"INC AX; ADD BX, AX", {0x40, 0x01, 0xC3}},
+      // MOV AX, [BP-2]; IMUL WORD [BP-4]: a multiply that holds still
+      {"a multiply", {0x8B, 0x46, 0xFE, 0xF7, 0x6E, 0xFC}},
+  };
+  for (const ReferenceMachine* machine : {&PC_4_77, &AT_8}) {
+    for (const Body& body : bodies) {
+      std::vector<uint8_t> code = body.code;
+      code.insert(code.end(), {0xE2, static_cast<uint8_t>(-int(body.code.size()) - 2)});  // LOOP back
+      for (const uint16_t cx : {2, 3, 40, 1000, 0}) {
+        Regs r = Machine::regs();
+        r.cx = cx;
+        r.bp = 0x200;
+        const auto [alone, alone_cycles] = run_unblocked(machine, code, r);
+        for (const uint32_t poll : {0u, 7u, 300u}) {
+          TimedMachineFixture f(*machine, true);
+          if (poll != 0) f.m.cpu.set_irq_source([](uint64_t) { return -1; }, poll);
+          f.m.cpu.set_timing(&f.timing);
+          const Regs out = f.m.run(code, r);
+          const std::string what = std::string(machine->name) + ", " + body.name + ", CX " + std::to_string(cx) +
+                                   ", poll " + std::to_string(poll);
+          EXPECT_EQ(out.bx, alone.bx) << what;
+          EXPECT_EQ(f.m.cpu.cycles(), alone_cycles) << what;
+        }
+      }
+    }
+  }
+}
+
 // A multiply from memory right after a segment prefix's instruction times its own multiplier
 // (DS:[BX]), not the word the prefix named.
 TEST(Timing, AMultiplyAfterAPrefixedInstructionTimesItsOwnOperand) {
