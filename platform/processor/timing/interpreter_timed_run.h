@@ -174,9 +174,10 @@ inline bool InterpreterCore::run_timed_block() {
   TimedBlock& block = timed_blocks_[TimedBlock::slot(start)];
   // A block is made to end at the stop point, which is seen only between blocks.
   const TimedBlockGuards& guards = timed_block_guards_[TimedBlock::slot(start)];
-  if (block.linear != start || block.stop != stop_.linear || !block.matches(code_ + ip_)) [[unlikely]] {
-    build_timed_block(block, start);
-  } else if (block.guards != 0 && !guards_hold(block, guards)) [[unlikely]] {
+  // Made anew where the slot holds another block, its bytes changed, or the operands it was made
+  // for no longer meet its guards.
+  if (block.linear != start || block.stop != stop_.linear || !block.matches(code_ + ip_) ||
+      (block.guards != 0 && !guards_hold(block, guards))) [[unlikely]] {
     build_timed_block(block, start);
   }
   if (block.instructions == 0) return false;
