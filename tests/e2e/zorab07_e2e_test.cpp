@@ -7,19 +7,13 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/file_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string ZORAB07 = std::string(KW_BIN_DIR) + "/zorab07";
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Zorab07EndToEnd, TheTextAndTheReportReachTheSink) {
   for (const std::string kind : {"file:", "command:cat > "}) {
@@ -52,7 +46,7 @@ TEST(Zorab07EndToEnd, TheTextAndTheReportReachTheSink) {
     ASSERT_TRUE(status) << session.screen_text();
     EXPECT_EQ(*status, (test::ExitStatus{0, 0})) << kind;
 
-    const std::string printed = contents(out);
+    const std::string printed = test::file_text(out);
     const std::string text =
         "\x1b"
         "E\x1b"

@@ -5,19 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/file_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string ZORAB10 = std::string(KW_BIN_DIR) + "/zorab10";
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Zorab10EndToEnd, TheTablesReachTheFileAndTheTerminal) {
   test::TempDir dir;
@@ -37,7 +31,7 @@ TEST(Zorab10EndToEnd, TheTablesReachTheFileAndTheTerminal) {
             std::string::npos)
       << session.screen_text();
 
-  const std::string printed = contents(out);
+  const std::string printed = test::file_text(out);
   std::string last_row = "240";
   for (int code = 240; code <= 255; ++code) last_row += "   " + std::string(1, static_cast<char>(code));
   EXPECT_NE(printed.find("\r\n" + last_row + "\n\n\r\n\f\r\n"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,10 +76,9 @@ TEST(Zorab20EndToEnd, AnswersFromARedirectedInputAndResultsToAFile) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::stringstream text;
-  text << std::ifstream(out).rdbuf();
-  EXPECT_NE(text.str().find("IS THIS OK? Y"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("\tExtended Write:\t\t"), std::string::npos) << text.str();
+  const std::string text = test::file_text(out);
+  EXPECT_NE(text.find("IS THIS OK? Y"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tExtended Write:\t\t"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -101,11 +102,9 @@ TEST(ZorabxtEndToEnd, Test30StartsWinComInTheTypedDirectoryWithTheSuitesTestProg
   ASSERT_TRUE(session.wait_for_text("Drive and directory where Windows is:", 20000)) << session.screen_text();
   session.send("d:\\windows\r");
   expect_clean_end(session);
-  std::ifstream in(record);
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string text = test::file_text(record);
   // Its argument, its working directory, and the terminal in its own (canonical) mode.
-  EXPECT_EQ(text.str(), "C:\\ZORAB30.EXE\n" + std::filesystem::canonical(d / "WINDOWS").string() + "\n icanon\n");
+  EXPECT_EQ(text, "C:\\ZORAB30.EXE\n" + std::filesystem::canonical(d / "WINDOWS").string() + "\n icanon\n");
 }
 
 // With the launcher's output redirected, what the outside program writes goes there too, as
@@ -123,10 +122,8 @@ TEST(ZorabxtEndToEnd, AnOutsideProgramsTextReachesARedirectedOutputAsPlainLines)
       session.wait_for([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 20000));
   session.send("c:\\\r");
   expect_clean_end(session);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("OUTSIDE\nnext line\n"), std::string::npos) << text.str();
+  const std::string text = test::file_text(out);
+  EXPECT_NE(text.find("OUTSIDE\nnext line\n"), std::string::npos) << text;
 }
 
 // With the launcher's input a pipe, the outside program reads to the end of that input too.
@@ -141,10 +138,8 @@ TEST(ZorabxtEndToEnd, AnOutsideProgramMeetsTheEndOfARedirectedInput) {
                                 "/zorabxt 7 112 30 > '" + out + "'"},
                            25, 80);
   expect_clean_end(session);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("input ended\n"), std::string::npos) << text.str();
+  const std::string text = test::file_text(out);
+  EXPECT_NE(text.find("input ended\n"), std::string::npos) << text;
 }
 
 // An outside program gets nothing of the PC's: not its memory files, not a descriptor the PC

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "runner/reference_runs.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -65,10 +66,7 @@ std::string rendered_text(const std::string& html) {
                               dir.file("report.txt") + "'";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  std::ifstream in(dir.file("report.txt"));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test::file_text(dir.file("report.txt"));
 }
 
 TEST(RunnerHtml, TheRenderedPageShowsTheRecordTheFiguresAndTheCharts) {

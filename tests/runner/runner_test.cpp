@@ -18,6 +18,7 @@
 #include "runner/report.h"
 #include "runner/run.h"
 #include "runner/statistics.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -258,10 +259,7 @@ int kestrelwick(const std::string& args, const std::string& said = "/dev/null") 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_text;
 
 // A signal that ends a run ends it as a shell reports one ended by that signal, with the run's
 // temporary files gone.

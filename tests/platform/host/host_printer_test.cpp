@@ -14,16 +14,13 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace pc {
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
+using test::file_text;
 
 // A real port's status lines as INT 17h reports them (acknowledge and error turned round, the
 // three low bits not lines at all), and whether the PC sends a byte to it.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -173,9 +174,7 @@ TEST(TerminalFrontendPty, KeysFromTheTerminalAreRawWhenOnlyTheOutputIsRedirected
     ASSERT_EQ(s.wait_exit(), c.status);
     EXPECT_EQ(s.output(), "") << "nothing echoed";
     EXPECT_TRUE(test::same_terminal_modes(s.settings_before(), s.settings_now()));
-    std::ostringstream written;
-    written << std::ifstream(written_path).rdbuf();
-    EXPECT_EQ(written.str(), c.written);
+    EXPECT_EQ(test::file_text(written_path), c.written);
     std::filesystem::remove_all(directory);
   }
 }
